@@ -1,0 +1,133 @@
+#pragma once
+// JournalDatabase: the SQLite file "journal.db" of a library folder. Four record tables, one table
+// of one-time migration markers, schema version 1 in user_version. One connection, used from the
+// UI thread only; statements run one after another. The file is opened on first use.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+class CatchesDao;
+class TripsDao;
+class PoisDao;
+class PendingPhotosDao;
+
+// A stored value: NULL, INTEGER, REAL or TEXT.
+using SqlValue = std::variant<std::monostate, qint64, double, QString>;
+
+// The values of one row, in the column order of its table.
+struct JournalRow {
+    QList<SqlValue> values;
+};
+
+struct JournalColumn {
+    QString name;
+    QString type; // TEXT, REAL, INTEGER
+    bool notNull = false;
+    QString defaultValue; // SQL literal, empty when none
+};
+
+// A table of the journal schema.
+struct JournalTable {
+    QString name;
+    QList<JournalColumn> columns;
+    QString primaryKey;
+
+    QString createStatement() const;
+    QString selectColumns() const; // "id, title, ..." in column order
+    int columnIndex(const QString &column) const;
+};
+
+// Stored data that does not have the shape the journal needs (a list column that is not a JSON
+// array of strings, two trips on one day), a refused write, or an unsupported schema version.
+class JournalDataError : public std::runtime_error {
+public:
+    explicit JournalDataError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+class JournalDatabase {
+public:
+    static constexpr int schemaVersion = 1;
+    static constexpr const char *jsonImportMarkerKey = "json_import_v1";
+
+    // The database at `path`; the file is created when missing and opened on first use.
+    static std::unique_ptr<JournalDatabase> forPath(const QString &path);
+
+    explicit JournalDatabase(QString path);
+    ~JournalDatabase();
+    JournalDatabase(const JournalDatabase &) = delete;
+    JournalDatabase &operator=(const JournalDatabase &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // The tables, in creation order.
+    static const JournalTable &catches();
+    static const JournalTable &trips();
+    static const JournalTable &pois();
+    static const JournalTable &pendingPhotos();
+    static const JournalTable &journalMigrationStates();
+    static const QList<const JournalTable *> &tables();
+    static const QStringList &indexStatements();
+
+    CatchesDao &catchesDao();
+    TripsDao &tripsDao();
+    PoisDao &poisDao();
+    PendingPhotosDao &pendingPhotosDao();
+
+    // The value of the "json_import_v1" marker, or nothing.
+    std::optional<QString> getMigrationState();
+    // Sets the "json_import_v1" marker to "done".
+    void setMigrationState();
+
+    // Runs `work` in one transaction (a savepoint, so transactions nest): commits when it returns,
+    // rolls back and rethrows when it throws.
+    void transaction(const std::function<void()> &work);
+
+    // The open connection (opening the file and creating the schema on first use).
+    SQLite::Database &connection();
+    bool isOpen() const { return bool(m_db); }
+    // Closes the file; later use raises an error.
+    void close();
+
+    // Generic row operations of the table accessors.
+    void upsertRows(const JournalTable &table, const QList<JournalRow> &rows);
+    QList<JournalRow> selectRows(const JournalTable &table, const QString &where = {},
+                                 const QList<SqlValue> &arguments = {});
+    void deleteWhere(const JournalTable &table, const QString &where = {}, const QList<SqlValue> &arguments = {});
+
+private:
+    void open();
+    void createSchema();
+
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_db;
+    bool m_closed = false;
+    int m_savepointDepth = 0;
+    std::unique_ptr<CatchesDao> m_catches;
+    std::unique_ptr<TripsDao> m_trips;
+    std::unique_ptr<PoisDao> m_pois;
+    std::unique_ptr<PendingPhotosDao> m_pendingPhotos;
+};
+
+// Row value helpers shared by the row conversions.
+namespace journalrow {
+QString text(const JournalRow &row, int index, const char *column);
+std::optional<QString> optionalText(const JournalRow &row, int index);
+double real(const JournalRow &row, int index, const char *column);
+std::optional<double> optionalReal(const JournalRow &row, int index);
+qint64 integer(const JournalRow &row, int index, const char *column);
+std::optional<qint64> optionalInteger(const JournalRow &row, int index);
+SqlValue value(const std::optional<QString> &v);
+SqlValue value(const std::optional<double> &v);
+// A list of text as its compact JSON array, and back (every element must be a string).
+QString encodeStringList(const QStringList &list);
+QStringList decodeStringList(const QString &json, const char *column);
+} // namespace journalrow

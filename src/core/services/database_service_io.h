@@ -1,0 +1,46 @@
+#pragma once
+// File side of the legacy journal import: reading the old "data" folder, one JSON record per
+// ".json" file. Runs on a worker thread: it touches neither the database nor Log; failures come
+// back as a list for the journal service to log and quarantine on the UI thread.
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include "models/catch.h"
+#include "models/fishing_trip.h"
+#include "models/pending_photo.h"
+#include "models/poi.h"
+
+struct LegacyFileFailure {
+    QString path;
+    QString error;
+};
+
+struct LegacyJournalFiles {
+    QList<Catch> catches;
+    QList<FishingTrip> trips;
+    QList<Poi> pois;
+    QList<PendingPhoto> pending;
+    QList<LegacyFileFailure> failures; // in reading order
+};
+
+// Reads <legacyDir>/catches, trips, pois and pending in that order. Each folder's direct entries
+// are taken in the order the file system lists them; only files whose name ends in ".json"
+// (case-sensitive) are read.
+LegacyJournalFiles loadLegacyJournal(const QString &legacyDir);
+
+// Decodes one legacy file's bytes: JSON, which must be an object, read by the record reader.
+// Throws on any failure.
+template <typename Record>
+Record decodeLegacyRecord(const QByteArray &bytes)
+{
+    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
+    return Record::fromJson(json);
+}
+
+// Moves a file that failed to import into `quarantineDir` under its own name: rename, else copy
+// and delete; leaves it in place when neither works (an existing file of that name is never
+// overwritten). Returns whether the file left the legacy folder.
+bool quarantineLegacyFile(const QString &path, const QString &quarantineDir);
