@@ -210,6 +210,8 @@ QCoro::Task<AuthState> AuthService::signInWithGoogle()
         co_await post(QStringLiteral("/api/auth/google"), jsonBody(QStringList() << QStringLiteral("idToken") << *credentials->idToken));
     if (response.status == 200)
         co_return co_await _saveAuthResponse(response.body);
+    // Cached credentials the service refused would be refused again on the next try.
+    co_await component->signOut();
     throw AuthError(QStringLiteral("Token exchange failed: %1 ").arg(response.status) + QString::fromUtf8(response.body));
 }
 

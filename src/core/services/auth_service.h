@@ -37,7 +37,7 @@ public:
 class AuthService : public AuthHeaderSource {
 public:
     using Duration = std::chrono::milliseconds;
-    using GoogleFactory = std::function<std::unique_ptr<GoogleSignInComponent>()>;
+    using GoogleFactory = GoogleSignInFactory;
 
     static constexpr const char *kTokenKey = "auth_jwt_token";
     static constexpr const char *kRefreshTokenKey = "auth_refresh_token";

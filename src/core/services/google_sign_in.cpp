@@ -119,6 +119,14 @@ GoogleOAuthSignIn::GoogleOAuthSignIn(GoogleSignInConfig config, QNetworkAccessMa
 
 GoogleOAuthSignIn::~GoogleOAuthSignIn() = default;
 
+GoogleSignInFactory GoogleOAuthSignIn::factory(GoogleSignInConfig config, QNetworkAccessManager *network,
+                                               SecureStore *store)
+{
+    return [config = std::move(config), network, store]() -> std::unique_ptr<GoogleSignInComponent> {
+        return std::make_unique<GoogleOAuthSignIn>(config, network, store);
+    };
+}
+
 QCoro::Task<std::optional<GoogleCredentials>> GoogleOAuthSignIn::cachedCredentials()
 {
     const std::optional<QString> text = co_await m_store->read(QString::fromLatin1(kCredentialsKey));
@@ -156,7 +164,7 @@ QCoro::Task<std::optional<GoogleCredentials>> GoogleOAuthSignIn::runBrowserFlow(
         throw GoogleSignInError(
             QStringLiteral("Could not listen on 127.0.0.1:%1 for the Google sign-in reply").arg(m_config.redirectPort)
                 .toStdString());
-    handler->setCallbackText(QStringLiteral("Signed in to Lunkerlog. You can close this window."));
+    handler->setCallbackText(QStringLiteral("Lunkerlog has received the answer from Google. You can close this window."));
 
     std::unique_ptr<SignInOutcome, DeleteLater> outcome(new SignInOutcome);
     // A private network manager, so the token request's failure can be seen (the flow itself only

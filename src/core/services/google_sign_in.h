@@ -64,6 +64,8 @@ struct GoogleSignInConfig {
 QString makePkceVerifier();
 QString pkceS256Challenge(const QString &verifier);
 
+using GoogleSignInFactory = std::function<std::unique_ptr<GoogleSignInComponent>()>;
+
 class GoogleOAuthSignIn : public GoogleSignInComponent {
 public:
     GoogleOAuthSignIn(GoogleSignInConfig config, QNetworkAccessManager *network, SecureStore *store);
@@ -73,6 +75,9 @@ public:
     QCoro::Task<void> signOut() override;
 
     static constexpr const char *kCredentialsKey = "token";
+
+    // What the account service calls to make its component; `network` and `store` must outlive it.
+    static GoogleSignInFactory factory(GoogleSignInConfig config, QNetworkAccessManager *network, SecureStore *store);
 
 private:
     QCoro::Task<std::optional<GoogleCredentials>> cachedCredentials();

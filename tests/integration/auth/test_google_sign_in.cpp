@@ -37,6 +37,7 @@ public:
     enum class Answer { Code, WrongState, AccessDenied };
     Answer answer = Answer::Code;
     bool refuseTokenRequest = false;
+    int exchangeRefusals = 0; // how many Google exchanges the service refuses first
 
     QString issuedCode;
     QString challenge;
@@ -63,6 +64,10 @@ private:
             return token(r);
         if (r.method == "POST" && r.path == "/api/auth/google") {
             const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            if (exchangeRefusals > 0) {
+                --exchangeRefusals;
+                return {401, R"({"message":"Token audience mismatch"})"};
+            }
             if (body.value("idToken").toString() != kIdToken)
                 return {401, R"({"message":"Invalid Google token"})"};
             return {200, QJsonDocument(QJsonObject{{"token", kServiceToken}, {"displayName", "Google Angler"}})
@@ -168,6 +173,7 @@ private Q_SLOTS:
     void pkceChallengeMatchesRfcExample();
     void signsInEndToEnd();
     void cachedCredentialsSkipTheBrowser();
+    void refusedExchangeForgetsCachedCredentials();
     void wrongStateIsRefused();
     void deniedInBrowserIsCancel();
     void unfinishedSignInIsCancel();
@@ -221,11 +227,8 @@ GoogleSignInConfig TestGoogleSignIn::config(std::chrono::milliseconds limit)
 
 std::unique_ptr<AuthService> TestGoogleSignIn::makeService(const GoogleSignInConfig &config)
 {
-    QNetworkAccessManager *network = m_network.get();
-    SecureStore *store = m_secure.get();
     auto service = std::make_unique<AuthService>(
-        *m_client, *m_secure, *m_prefs,
-        [config, network, store] { return std::make_unique<GoogleOAuthSignIn>(config, network, store); }, 5s);
+        *m_client, *m_secure, *m_prefs, GoogleOAuthSignIn::factory(config, m_network.get(), m_secure.get()), 5s);
     blockingWait(service->init());
     return service;
 }
@@ -297,6 +300,22 @@ void TestGoogleSignIn::cachedCredentialsSkipTheBrowser()
     cached.insert("expiresAt", double(QDateTime::currentSecsSinceEpoch() - 10));
     m_secure->set("token", QString::fromUtf8(QJsonDocument(cached).toJson()));
     blockingWait(service->signInWithGoogle());
+    QCOMPARE(m_browser->opened.size(), 2);
+}
+
+void TestGoogleSignIn::refusedExchangeForgetsCachedCredentials()
+{
+    m_provider->exchangeRefusals = 1;
+    auto service = makeService(config());
+    try {
+        blockingWait(service->signInWithGoogle());
+        QFAIL("expected an AuthError");
+    } catch (const AuthError &e) {
+        QCOMPARE(e.message(), QStringLiteral(R"(Token exchange failed: 401 {"message":"Token audience mismatch"})"));
+    }
+    QVERIFY(!m_secure->contains("token"));
+    // The next attempt goes through the browser again instead of resending the refused token.
+    QCOMPARE(blockingWait(service->signInWithGoogle()), (AuthState{kServiceToken, "Google Angler"}));
     QCOMPARE(m_browser->opened.size(), 2);
 }
 

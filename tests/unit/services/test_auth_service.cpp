@@ -533,6 +533,7 @@ void TestAuthService::googleOutcomes()
         QCOMPARE(service().authState(), AuthState{});
     }
     QCOMPARE(m_google->signInCalls, 1);
+    QCOMPARE(m_google->signOutCalls, status == 200 ? 0 : 1); // a refused exchange forgets the credentials
     const bool exchanged = gives && !idToken.isEmpty() && idToken != "<none>";
     QCOMPARE(m_server->requests().size(), exchanged ? 1 : 0);
     if (exchanged) {
