@@ -83,7 +83,8 @@ private:
         challenge = r.query.queryItemValue("code_challenge", QUrl::FullyDecoded);
         challengeMethod = r.query.queryItemValue("code_challenge_method", QUrl::FullyDecoded);
         const QString state = r.query.queryItemValue("state", QUrl::FullyDecoded);
-        issuedCode = QStringLiteral("code-%1").arg(QRandomGenerator::global()->generate());
+        // Google's codes carry a slash, which must survive both hops.
+        issuedCode = QStringLiteral("4/0Ab-%1").arg(QRandomGenerator::global()->generate());
 
         QUrl target(redirectUri);
         QUrlQuery back;
