@@ -104,7 +104,8 @@ QCoro::Task<ServiceResponse> ServiceClient::send(QByteArray verb, QUrl url, Head
     ServiceResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = status.isValid() ? status.toInt() : 0;
-    response.body = reply->readAll();
+    if (reply->isOpen())
+        response.body = reply->readAll();
     if (response.status == 0) {
         response.failure = reply->error() == QNetworkReply::OperationCanceledError ||
                                    reply->error() == QNetworkReply::TimeoutError

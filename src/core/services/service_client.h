@@ -43,6 +43,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A request that got no answer (network failure or time-out), for callers that pass such failures
+// on as errors.
+class ServiceRequestError : public std::runtime_error {
+public:
+    ServiceRequestError(ServiceResponse::Failure failure, const QString &text)
+        : std::runtime_error(text.toStdString()), m_failure(failure)
+    {
+    }
+    ServiceResponse::Failure failure() const { return m_failure; }
+
+private:
+    ServiceResponse::Failure m_failure;
+};
+
 // Plain http is accepted only for loopback hosts; everything else must be https.
 bool isAllowedServiceUrl(const QUrl &url);
 // The service base URL compiled into this build.
