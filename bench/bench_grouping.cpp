@@ -14,7 +14,7 @@ int main()
     constexpr int kCount = 100000;
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> jitter(-0.002, 0.002);
-    std::uniform_int_distribution<int> gap(5, 400);
+    std::uniform_int_distribution<int> gap(5, 40);
 
     QList<PhotoImportEntry> entries;
     entries.reserve(kCount);
@@ -25,7 +25,7 @@ int main()
             lat += jitter(random) * 50;
             lon += jitter(random) * 50;
         }
-        time = time.addSeconds(gap(random));
+        time = time.addSeconds(i % 8 == 0 ? 1800 : gap(random)); // a burst of about eight photos per fish
         PhotoImportEntry entry;
         entry.path = QStringLiteral("/photos/IMG_%1.JPG").arg(i);
         if (i % 20 == 0)

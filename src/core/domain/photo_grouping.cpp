@@ -23,36 +23,40 @@ QList<PhotoGroup> groupPhotosByProximity(const QList<PhotoImportEntry> &entries)
     if (entries.isEmpty())
         return groups;
 
-    std::vector<const PhotoImportEntry *> timed;
+    // Sort compact (capture time, input index) keys rather than the entries themselves.
+    struct Timed {
+        qint64 time;
+        qsizetype index;
+    };
+    std::vector<Timed> timed;
     std::vector<const PhotoImportEntry *> untimed;
     timed.reserve(std::size_t(entries.size()));
-    for (const PhotoImportEntry &entry : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PhotoImportEntry &entry = entries[i];
         if (entry.exif && entry.exif->dateTime)
-            timed.push_back(&entry);
+            timed.push_back({entry.exif->dateTime->microsecondsSinceEpoch(), i});
         else
             untimed.push_back(&entry);
     }
-
-    std::stable_sort(timed.begin(), timed.end(), [](const PhotoImportEntry *a, const PhotoImportEntry *b) {
-        return a->exif->dateTime->microsecondsSinceEpoch() < b->exif->dateTime->microsecondsSinceEpoch();
-    });
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed &a, const Timed &b) { return a.time < b.time; });
 
     if (!timed.empty()) {
-        PhotoGroup current{*timed.front()};
-        const PhotoImportEntry *anchor = timed.front();
+        const PhotoImportEntry *anchor = &entries[timed.front().index];
+        qint64 anchorTime = timed.front().time;
+        PhotoGroup current{*anchor};
         for (std::size_t i = 1; i < timed.size(); ++i) {
-            const PhotoImportEntry *entry = timed[i];
-            const qint64 difference = std::abs(entry->exif->dateTime->microsecondsSinceEpoch() -
-                                               anchor->exif->dateTime->microsecondsSinceEpoch());
+            const PhotoImportEntry &entry = entries[timed[i].index];
+            const qint64 difference = std::abs(timed[i].time - anchorTime);
             const GeoPosition &a = anchor->exif->location;
-            const GeoPosition &b = entry->exif->location;
-            const double distance = roundedDistanceKm(a.latitude, a.longitude, b.latitude, b.longitude);
-            if (difference > kGroupTimeWindowMicroseconds || distance > kGroupDistanceLimitKm) {
+            const GeoPosition &b = entry.exif->location;
+            if (difference > kGroupTimeWindowMicroseconds ||
+                roundedDistanceKm(a.latitude, a.longitude, b.latitude, b.longitude) > kGroupDistanceLimitKm) {
                 groups.append(std::move(current));
-                current = PhotoGroup{*entry};
-                anchor = entry;
+                current = PhotoGroup{entry};
+                anchor = &entry;
+                anchorTime = timed[i].time;
             } else {
-                current.append(*entry);
+                current.append(entry);
             }
         }
         groups.append(std::move(current));
