@@ -1,4 +1,5 @@
 import QtQuick
+import Lunkerlog
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -11,12 +12,18 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 480
     visible: true
-    Material.primary: Material.Blue
-    Material.accent: Material.Blue
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.colors.primary
+    Material.accent: Theme.colors.primary
+    Material.background: Theme.colors.surface
+    Material.foreground: Theme.colors.onSurface
+    color: Theme.colors.surface
 
     BusyIndicator {
         objectName: "startupProgress"
         anchors.centerIn: parent
         running: true
+        Material.accent: Theme.colors.primary
     }
 }
