@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-double roundedDistanceKm(double lat1, double lon1, double lat2, double lon2)
+double photoDistanceKm(double lat1, double lon1, double lat2, double lon2)
 {
     if (lat1 == lat2 && lon1 == lon2)
         return 0.0;
@@ -50,7 +50,7 @@ QList<PhotoGroup> groupPhotosByProximity(const QList<PhotoImportEntry> &entries)
             const GeoPosition &a = anchor->exif->location;
             const GeoPosition &b = entry.exif->location;
             if (difference > kGroupTimeWindowMicroseconds ||
-                roundedDistanceKm(a.latitude, a.longitude, b.latitude, b.longitude) > kGroupDistanceLimitKm) {
+                photoDistanceKm(a.latitude, a.longitude, b.latitude, b.longitude) > kGroupDistanceLimitKm) {
                 groups.append(std::move(current));
                 current = PhotoGroup{entry};
                 anchor = &entry;

@@ -26,7 +26,7 @@ inline constexpr double kGroupDistanceLimitKm = 0.1;
 
 // Geodesic distance on the WGS-84 ellipsoid in kilometres, rounded to the nearest whole kilometre
 // (halves away from zero). Coinciding positions, and any result that is not finite, give 0.
-double roundedDistanceKm(double lat1, double lon1, double lat2, double lon2);
+double photoDistanceKm(double lat1, double lon1, double lat2, double lon2);
 
 // Timed photos (position and capture time) grouped against each group's earliest photo, in time
 // order; then every other photo as a group of its own, in input order.

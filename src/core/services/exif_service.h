@@ -3,6 +3,7 @@
 // its EXIF block. Only the metadata is parsed; image data is never decoded.
 
 #include "utils/dates.h"
+#include "utils/geo_position.h"
 #include "utils/log.h"
 
 #include <QByteArray>
@@ -16,13 +17,6 @@
 #include <optional>
 #include <stdexcept>
 #include <variant>
-
-// A latitude/longitude pair in decimal degrees.
-struct GeoPosition {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const GeoPosition &) const = default;
-};
 
 // What extractAll gives for one photo. Latitude and longitude are both present or both absent.
 struct ExifResult {

@@ -3,14 +3,12 @@
 // lengths, temperatures, wind and pressure. All functions are pure and take the unit system as an
 // argument; callers pass the unit system of the settings state.
 
+#include "models/unit_system.h"
+
 #include <QString>
 
 #include <array>
 #include <optional>
-
-// The journal's unit system for display and entry. (Kept here until the records' own header
-// provides it; the values and their order are fixed: metric, imperial.)
-enum class UnitSystem { metric, imperial };
 
 namespace units {
 // Conversion constants.

@@ -107,15 +107,15 @@ void TestPhotoGrouping::untimedEntriesFollowInInputOrder()
 
 void TestPhotoGrouping::roundedDistance()
 {
-    QCOMPARE(roundedDistanceKm(53, -6, 53, -6), 0.0);
+    QCOMPARE(photoDistanceKm(53, -6, 53, -6), 0.0);
     // Along the equator a degree of longitude is a * pi / 180 = 111 319.49 m.
-    QCOMPARE(roundedDistanceKm(0, 10, 0, 11), 111.0);
-    QCOMPARE(roundedDistanceKm(0, 10, 0, 10.0045), 1.0);  // 500.9 m
-    QCOMPARE(roundedDistanceKm(0, 10, 0, 10.0044), 0.0);  // 489.8 m
-    QCOMPARE(roundedDistanceKm(0, 0, 0.5, 179.5), roundedDistanceKm(0.5, 179.5, 0, 0));
-    QVERIFY(roundedDistanceKm(0, 0, 0, 180) > 20000); // antipodal points: a finite answer
-    QCOMPARE(roundedDistanceKm(std::nan(""), 0, 1, 1), 0.0);
-    QCOMPARE(roundedDistanceKm(91, 0, 1, 1), 0.0); // latitude out of range gives no distance
+    QCOMPARE(photoDistanceKm(0, 10, 0, 11), 111.0);
+    QCOMPARE(photoDistanceKm(0, 10, 0, 10.0045), 1.0);  // 500.9 m
+    QCOMPARE(photoDistanceKm(0, 10, 0, 10.0044), 0.0);  // 489.8 m
+    QCOMPARE(photoDistanceKm(0, 0, 0.5, 179.5), photoDistanceKm(0.5, 179.5, 0, 0));
+    QVERIFY(photoDistanceKm(0, 0, 0, 180) > 20000); // antipodal points: a finite answer
+    QCOMPARE(photoDistanceKm(std::nan(""), 0, 1, 1), 0.0);
+    QCOMPARE(photoDistanceKm(91, 0, 1, 1), 0.0); // latitude out of range gives no distance
 
     // Entries whose distance cannot be computed stay together.
     const QList<PhotoImportEntry> entries{timed("a", 0, {std::nan(""), 0}), timed("b", 10, {53, -6})};
