@@ -7,6 +7,7 @@
 #include "utils/log.h"
 
 #include <QImage>
+#include <QtConcurrent/QtConcurrentMap>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void dates();
     void dateFallbackOnlyWhenOriginalMissing();
     void extractAllReadsOnWorkerAndLogsHere();
+    void concurrentReads();
+    void everyTruncationIsHandled();
 
 private:
     QTemporaryDir m_dir;
@@ -346,6 +349,44 @@ void TestExifService::extractAllReadsOnWorkerAndLogsHere()
     QCOMPARE(data.dateTime, result.dateTime);
 
     QVERIFY_THROWS_EXCEPTION(FileSystemError, blockingWait(ExifService::extractAll(m_dir.filePath("gone.jpg"))));
+}
+
+void TestExifService::concurrentReads()
+{
+    QStringList paths;
+    for (int i = 0; i < 24; ++i) {
+        const QString lat = QStringLiteral("%1/1 30/1 0/1").arg(i);
+        const QByteArray latText = lat.toUtf8();
+        paths << makeJpeg(m_dir.filePath(QStringLiteral("many-%1.jpg").arg(i)),
+                          {{"Exif.GPSInfo.GPSLatitudeRef", "Ascii", "N"},
+                           {"Exif.GPSInfo.GPSLatitude", "Rational", latText.constData()},
+                           {"Exif.GPSInfo.GPSLongitudeRef", "Ascii", "E"},
+                           {"Exif.GPSInfo.GPSLongitude", "Rational", "1/1 0/1 0/1"},
+                           {"Exif.Photo.DateTimeOriginal", "Ascii", "2024:05:18 06:42:10"}});
+    }
+    const QList<ExifService::Extraction> results =
+        QtConcurrent::blockingMapped(paths, [](const QString &path) { return ExifService::read(path); });
+    for (int i = 0; i < results.size(); ++i) {
+        QVERIFY(!results[i].failure);
+        QCOMPARE(*results[i].result.latitude, i + 0.5);
+        QCOMPARE(results[i].logLines.size(), 1);
+    }
+}
+
+void TestExifService::everyTruncationIsHandled()
+{
+    const QByteArray whole = testsupport::readFile(makeJpeg(m_dir.filePath("whole.jpg"), kDublin));
+    QVERIFY(whole.size() > 200);
+    int rejected = 0;
+    for (qsizetype length = 0; length <= whole.size(); ++length) {
+        try {
+            exif::readTags(whole.left(length));
+        } catch (const ExifReadError &) {
+            ++rejected;
+        }
+    }
+    QVERIFY(rejected > 0);
+    QVERIFY(exif::readTags(whole).contains("GPS GPSLatitude"));
 }
 
 QTEST_MAIN(TestExifService)
