@@ -17,12 +17,12 @@
 
 namespace {
 
-struct TagSpec {
+struct TagFixture {
     const char *key;  // Exiv2 key, e.g. "Exif.GPSInfo.GPSLatitude"
     const char *type; // Exiv2 type name: "Rational", "Short", "Ascii", "Undefined", …
     const char *text; // value in Exiv2's text form: "51/1 30/1 0/1", "N"
 };
-using TagList = QList<TagSpec>;
+using TagList = QList<TagFixture>;
 
 // A small real JPEG with the given EXIF tags written into it.
 QString makeJpeg(const QString &path, const TagList &tags)
@@ -36,7 +36,7 @@ QString makeJpeg(const QString &path, const TagList &tags)
     Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.toStdString());
     file->readMetadata();
     Exiv2::ExifData &exif = file->exifData();
-    for (const TagSpec &tag : tags) {
+    for (const TagFixture &tag : tags) {
         Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(tag.type));
         value->read(tag.text);
         exif.add(Exiv2::ExifKey(tag.key), value.get());
