@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the legacy journal record readers, as the import does with each file:
+// decode JSON, then each record reader. A reader may refuse the input (an exception); it must not
+// crash, and a record it accepts must survive its own JSON form unchanged.
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+#include "services/database_service_io.h"
+
+namespace {
+template <typename Record>
+void check(const QByteArray &bytes)
+{
+    Record record;
+    try {
+        record = decodeLegacyRecord<Record>(bytes);
+    } catch (const std::exception &) {
+        return;
+    }
+    const nlohmann::ordered_json written = record.toJson();
+    const std::string text = written.dump();
+    const Record reread = Record::fromJson(nlohmann::ordered_json::parse(text));
+    if (!(reread == record))
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    check<Catch>(bytes);
+    check<FishingTrip>(bytes);
+    check<Poi>(bytes);
+    check<PendingPhoto>(bytes);
+    return 0;
+}
