@@ -1,6 +1,12 @@
 // Feeds arbitrary bytes to the legacy journal record readers, as the import does with each file:
 // decode JSON, then each record reader. A reader may refuse the input (an exception); it must not
 // crash, and a record it accepts must survive its own JSON form unchanged.
+//
+// Run (the core library is built with recoverable UBSan checks, so make them fatal):
+//   cmake --preset fuzz && cmake --build build-fuzz --target fuzz_legacy_records
+//   mkdir -p /tmp/corpus && cp fuzz/corpus/legacy_records/* /tmp/corpus/
+//   TZ=Europe/Dublin UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+//     build-fuzz/bin/fuzz/fuzz_legacy_records -max_total_time=180 -max_len=4096 /tmp/corpus
 #include <QByteArray>
 
 #include <cstdint>
