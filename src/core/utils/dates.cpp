@@ -140,6 +140,9 @@ std::optional<DateTime> DateTime::parse(const QString &text)
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
+    // Keep the instant's microseconds within 64 bits (about ±275,000 years around 1970).
+    if (year < -271820 || year > 275759)
+        return std::nullopt;
 
     const bool hasZone = !m.captured(8).isEmpty();
     if (!hasZone)

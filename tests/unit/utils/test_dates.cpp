@@ -56,6 +56,8 @@ void TestDates::parseRejects_data()
     QTest::newRow("month 13") << "2024-13-01";
     QTest::newRow("Feb 30") << "2024-02-30";
     QTest::newRow("trailing junk") << "2024-05-18T06:42:10 junk";
+    QTest::newRow("year beyond 64-bit microseconds") << "+999999-12-31T23:59:59Z";
+    QTest::newRow("year before 64-bit microseconds") << "-999999-01-01T00:00:00";
 }
 
 void TestDates::parseRejects()
