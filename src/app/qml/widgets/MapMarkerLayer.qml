@@ -6,7 +6,7 @@ Item {
     anchors.fill: parent
     property alias model: repeater.model
     property alias delegate: repeater.delegate
-    readonly property alias count: repeater.count
+    property alias count: repeater.count
 
     function itemAt(index) { return repeater.itemAt(index) }
 
