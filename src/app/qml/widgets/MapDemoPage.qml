@@ -31,6 +31,8 @@ Page {
     }
 
     header: ToolBar {
+        Material.background: page.darkTheme ? "#1E2227" : Material.primary
+        Material.foreground: "#FFFFFF"
         Label {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 16
