@@ -25,22 +25,33 @@ QList<MarkerCluster> clusterMarkers(const QList<QPointF> &worldPoints, double zo
     const double cell = radius > 0 ? radius : 1.0;
     const double radius2 = radius * radius;
 
+    // Grid of cells one radius wide: the points sorted by cell, and each cell's range in that order.
     std::vector<QPointF> screen(static_cast<size_t>(n));
     std::vector<char> assigned(static_cast<size_t>(n), 0);
-    QHash<quint64, std::vector<int>> grid;
-    grid.reserve(n);
+    std::vector<std::pair<quint64, int>> byCell;
+    byCell.reserve(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF &w = worldPoints[i];
         if (!std::isfinite(w.x()) || !std::isfinite(w.y())) {
             assigned[size_t(i)] = 1;
             continue;
         }
-        screen[size_t(i)] = QPointF(w.x() * scale, w.y() * scale);
-        grid[cellKey(qint64(std::floor(screen[size_t(i)].x() / cell)),
-                     qint64(std::floor(screen[size_t(i)].y() / cell)))]
-            .push_back(int(i));
+        const QPointF p(w.x() * scale, w.y() * scale);
+        screen[size_t(i)] = p;
+        byCell.emplace_back(cellKey(qint64(std::floor(p.x() / cell)), qint64(std::floor(p.y() / cell))), int(i));
+    }
+    std::sort(byCell.begin(), byCell.end());
+    QHash<quint64, std::pair<int, int>> cells;
+    cells.reserve(qsizetype(byCell.size()));
+    for (size_t k = 0; k < byCell.size();) {
+        size_t end = k + 1;
+        while (end < byCell.size() && byCell[end].first == byCell[k].first)
+            ++end;
+        cells.insert(byCell[k].first, {int(k), int(end)});
+        k = end;
     }
 
+    clusters.reserve(qsizetype(byCell.size()));
     for (qsizetype i = 0; i < n; ++i) {
         if (assigned[size_t(i)])
             continue;
@@ -54,10 +65,11 @@ QList<MarkerCluster> clusterMarkers(const QList<QPointF> &worldPoints, double zo
             const qint64 cy = qint64(std::floor(seed.y() / cell));
             for (qint64 gx = cx - 1; gx <= cx + 1; ++gx) {
                 for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
-                    const auto it = grid.constFind(cellKey(gx, gy));
-                    if (it == grid.constEnd())
+                    const auto it = cells.constFind(cellKey(gx, gy));
+                    if (it == cells.constEnd())
                         continue;
-                    for (int j : *it) {
+                    for (int k = it->first; k < it->second; ++k) {
+                        const int j = byCell[size_t(k)].second;
                         if (assigned[size_t(j)])
                             continue;
                         const double dx = screen[size_t(j)].x() - seed.x();
@@ -72,7 +84,8 @@ QList<MarkerCluster> clusterMarkers(const QList<QPointF> &worldPoints, double zo
                 }
             }
         }
-        std::sort(cluster.members.begin(), cluster.members.end());
+        if (cluster.members.size() > 1)
+            std::sort(cluster.members.begin(), cluster.members.end());
         cluster.world = QPointF(sumX / double(cluster.members.size()), sumY / double(cluster.members.size()));
         clusters.append(std::move(cluster));
     }

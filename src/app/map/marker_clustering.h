@@ -8,6 +8,7 @@ struct MarkerCluster {
     QList<int> members;   // indexes into the input, in input order; the first is the seed
     QPointF world;        // mean world position (world pixels at zoom 0) of the members
 };
+Q_DECLARE_TYPEINFO(MarkerCluster, Q_RELOCATABLE_TYPE);
 
 // Points closer than `radiusPixels` (at `zoom`) to a cluster's seed join that cluster. Seeds are
 // taken in input order, so the result is stable for the same input. Points with a non-finite

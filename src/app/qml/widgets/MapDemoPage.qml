@@ -31,13 +31,13 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: page.darkTheme ? "#1E2227" : Material.primary
-        Material.foreground: "#FFFFFF"
+        background: Rectangle { color: page.darkTheme ? "#1E2227" : page.Material.primary }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 16
             text: page.title
             font.pixelSize: 20
+            color: "#FFFFFF"
         }
     }
 
