@@ -57,6 +57,7 @@ private slots:
     void screenshots_data();
     void screenshots();
     void noTileRequestWhenTilesAreOff();
+    void deepZoomEnlargesLevel19Tiles();
 
 private:
     std::unique_ptr<QQuickView> openPage(bool tiles, bool dark, QSize size);
@@ -64,6 +65,7 @@ private:
     QHttpServer m_server;
     quint16 m_port = 0;
     int m_requests = 0;
+    QList<int> m_levels;
     QTemporaryDir m_cache;
 };
 
@@ -72,6 +74,7 @@ void TestMapDemoPage::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_server.route("/api/tiles/<arg>/<arg>/<arg>", [this](int z, int x, QString y) {
         ++m_requests;
+        m_levels.append(z);
         return QHttpServerResponse("image/png", drawTile(z, x, y.section(QLatin1Char('.'), 0, 0).toInt()));
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
@@ -168,6 +171,27 @@ void TestMapDemoPage::noTileRequestWhenTilesAreOff()
     // The plain light grey background shows instead.
     const QImage shot = view->grabWindow();
     QCOMPARE(shot.pixelColor(5, shot.height() - 5), QColor(0xE0, 0xE0, 0xE0));
+}
+
+void TestMapDemoPage::deepZoomEnlargesLevel19Tiles()
+{
+    auto view = openPage(true, false, QSize(800, 600));
+    QVERIFY(view);
+    auto *map = findItem<MapView>(view->rootObject());
+    QVERIFY(map);
+    QTRY_VERIFY(findItem<MapTileLayer>(view->rootObject()));
+    auto *tiles = findItem<MapTileLayer>(view->rootObject());
+    m_levels.clear();
+    map->move(53.2712, -9.0489, 20);
+    QCOMPARE(map->zoom(), 20.0);
+    QTRY_VERIFY(tiles->visibleTileCount() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tiles->loadedTileCount(), tiles->visibleTileCount(), 10000);
+    QVERIFY(!m_levels.isEmpty());
+    QCOMPARE(*std::max_element(m_levels.begin(), m_levels.end()), 19);
+    // Level-19 tiles drawn twice their size: 800 x 600 needs at most a 3 x 3 block of them.
+    QVERIFY(tiles->visibleTileCount() <= 9);
+    map->setZoom(25);
+    QCOMPARE(map->zoom(), 20.0);
 }
 
 QTEST_MAIN(TestMapDemoPage)

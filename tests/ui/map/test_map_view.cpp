@@ -108,6 +108,7 @@ private slots:
     void wheelZoomsAroundCursorWithoutEndingAMove();
     void doubleTapZoomsIn();
     void pinchRotationEndsWithRotationEnded();
+    void twoFingerPinchZoomsAndTurns();
     void tapOnMarkerIsNotAMapTap();
     void notInteractiveIgnoresGestures();
     void clustersFollowZoomNotPan();
@@ -317,6 +318,31 @@ void TestMapView::pinchRotationEndsWithRotationEnded()
     QCOMPARE(m_map->mapRotation(), 30.0);
     QCOMPARE(spies.rotation.size(), 1);
     QCOMPARE(spies.ended.size(), 2);
+}
+
+void TestMapView::twoFingerPinchZoomsAndTurns()
+{
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    EventSpies spies(m_map);
+    const QPointF centre(200, 150);
+    auto finger = [&](double distance, double degrees, int side) {
+        const double a = qDegreesToRadians(degrees) + (side ? M_PI : 0);
+        return (centre + QPointF(std::cos(a), std::sin(a)) * distance / 2).toPoint();
+    };
+    QTest::touchEvent(m_view.get(), touch).press(0, finger(100, 0, 0)).press(1, finger(100, 0, 1));
+    for (int step = 1; step <= 10; ++step) {
+        QTest::qWait(10);
+        QTest::touchEvent(m_view.get(), touch).move(0, finger(100 + 10 * step, 3 * step, 0)).move(1, finger(100 + 10 * step, 3 * step, 1));
+    }
+    QTest::touchEvent(m_view.get(), touch).release(0, finger(200, 30, 0)).release(1, finger(200, 30, 1));
+    QTRY_COMPARE(spies.ended.size(), 1);
+    // Spreading the fingers to twice their distance zooms in by about one level (the first steps go
+    // to the gesture's threshold), turning them turns the map.
+    QVERIFY2(m_map->zoom() > 8.3 && m_map->zoom() <= 9.01, qPrintable(QString::number(m_map->zoom())));
+    QVERIFY2(m_map->mapRotation() > 15 && m_map->mapRotation() <= 30.5, qPrintable(QString::number(m_map->mapRotation())));
+    QCOMPARE(spies.rotation.size(), 1);
+    QCOMPARE(spies.started.size(), 1);
+    QCOMPARE(spies.tapped.size(), 0);
 }
 
 void TestMapView::tapOnMarkerIsNotAMapTap()

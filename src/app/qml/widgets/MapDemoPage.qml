@@ -31,7 +31,10 @@ Page {
     }
 
     header: ToolBar {
-        background: Rectangle { color: page.darkTheme ? "#1E2227" : page.Material.primary }
+        background: Rectangle {
+            implicitHeight: 56
+            color: page.darkTheme ? "#1E2227" : page.Material.primary
+        }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 16
