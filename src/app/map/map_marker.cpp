@@ -61,8 +61,13 @@ void MapMarker::updatePosition(const MapProjection &projection)
 {
     QPointF p = projection.geoToScreen(m_coordinate) - anchorPoint();
     QQuickItem *parent = parentItem();
-    if (parent && parent != m_map)
-        p = parent->mapFromItem(m_map, p);
+    if (parent && parent != m_map) {
+        // The usual case, a plain layer on the map, without walking the item tree for each marker.
+        if (parent->parentItem() == m_map && parent->rotation() == 0 && parent->scale() == 1)
+            p -= parent->position();
+        else
+            p = parent->mapFromItem(m_map, p);
+    }
     setPosition(p);
 }
 

@@ -27,7 +27,11 @@ MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
     setFlag(ItemHasContents, true);
 }
 
-MapTileLayer::~MapTileLayer() = default;
+MapTileLayer::~MapTileLayer()
+{
+    if (m_connectedCache)
+        m_connectedCache->releaseOwner(this);
+}
 
 void MapTileLayer::setConfig(MapConfig *config)
 {
@@ -88,8 +92,10 @@ TileCache *MapTileLayer::cache()
         cache = m_ownCache.get();
     }
     if (cache != m_connectedCache) {
-        if (m_connectedCache)
+        if (m_connectedCache) {
             m_connectedCache->disconnect(this);
+            m_connectedCache->releaseOwner(this);
+        }
         m_connectedCache = cache;
         if (cache)
             connect(cache, &TileCache::tileLoaded, this, &MapTileLayer::scheduleRefresh);
@@ -184,7 +190,7 @@ void MapTileLayer::refresh()
                 }
             }
         }
-        tiles->retainQueued(wanted);
+        tiles->retainQueued(this, wanted);
         m_draws = fallbacks + exact;
 
         const QPointF offset = mapFromItem(m_map, QPointF(0, 0));

@@ -131,9 +131,20 @@ void TileCache::enqueueDownload(TileKey key)
     pumpQueue();
 }
 
-void TileCache::retainQueued(const QSet<TileKey> &wanted)
+void TileCache::retainQueued(const void *owner, const QSet<TileKey> &wanted)
 {
-    m_queue.removeIf([&](const TileKey &key) { return !wanted.contains(key); });
+    m_wanted.insert(owner, wanted);
+    m_queue.removeIf([this](const TileKey &key) {
+        for (const QSet<TileKey> &set : std::as_const(m_wanted))
+            if (set.contains(key))
+                return false;
+        return true;
+    });
+}
+
+void TileCache::releaseOwner(const void *owner)
+{
+    m_wanted.remove(owner);
 }
 
 void TileCache::pumpQueue()

@@ -54,8 +54,11 @@ public:
     void setMemoryCapacityBytes(qint64 bytes);
     int requestsInFlight() const { return int(m_inFlight.size()); }
     int requestsQueued() const { return int(m_queue.size()); }
-    // Drops the queued (not yet sent) requests that are not in `wanted`.
-    void retainQueued(const QSet<TileKey> &wanted);
+    bool isQueued(TileKey key) const { return m_queue.contains(key); }
+    // `owner` (a tile layer) now wants only `wanted`: queued (not yet sent) requests that no owner
+    // wants any more are dropped. releaseOwner forgets an owner's wishes.
+    void retainQueued(const void *owner, const QSet<TileKey> &wanted);
+    void releaseOwner(const void *owner);
 
     // "Lunkerlog/<version> (com.lunkerlog.app)"
     static QByteArray userAgent();
@@ -81,4 +84,5 @@ private:
     QList<TileKey> m_queue;
     QHash<TileKey, QNetworkReply *> m_inFlight;
     QHash<TileKey, QDateTime> m_failedUntil;
+    QHash<const void *, QSet<TileKey>> m_wanted;
 };

@@ -230,9 +230,23 @@ void TestMapTiles::limitsConcurrentRequests()
     QTRY_COMPARE_WITH_TIMEOUT(cache.requestsInFlight() + cache.requestsQueued(), 10, 5000);
     QCOMPARE(cache.requestsInFlight(), cache.maxConcurrentRequests());
     QVERIFY(cache.maxConcurrentRequests() <= 6);
-    // Queued tiles that are no longer on screen are dropped.
-    cache.retainQueued({TileKey{6, 9, 3}});
-    QVERIFY(cache.requestsQueued() <= 1);
+    // Queued tiles that no map shows any more are dropped; a tile another map still shows stays.
+    QList<TileKey> queued;
+    for (int x = 0; x < 10; ++x)
+        if (cache.isQueued({6, x, 3}))
+            queued.append({6, x, 3});
+    QCOMPARE(queued.size(), 6);
+    const int owner1 = 0, owner2 = 0;
+    cache.retainQueued(&owner1, {queued[0], queued[1]});
+    QCOMPARE(cache.requestsQueued(), 2);
+    cache.retainQueued(&owner2, {queued[0]});
+    QCOMPARE(cache.requestsQueued(), 2);
+    cache.retainQueued(&owner1, {});
+    QCOMPARE(cache.requestsQueued(), 1);
+    QVERIFY(cache.isQueued(queued[0]));
+    cache.releaseOwner(&owner2);
+    cache.retainQueued(&owner1, {});
+    QCOMPARE(cache.requestsQueued(), 0);
 }
 
 QTEST_MAIN(TestMapTiles)
