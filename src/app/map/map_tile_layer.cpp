@@ -147,7 +147,7 @@ void MapTileLayer::scheduleRefresh()
 void MapTileLayer::refresh()
 {
     m_draws.clear();
-    int visible = 0, loaded = 0;
+    int visible = 0, loaded = 0, standIns = 0;
     TileCache *tiles = (m_map && isComponentComplete()) ? cache() : nullptr;
     if (tiles && m_map->width() > 0 && m_map->height() > 0) {
         const MapProjection proj = m_map->projection();
@@ -191,6 +191,7 @@ void MapTileLayer::refresh()
             }
         }
         tiles->retainQueued(this, wanted);
+        standIns = int(fallbacks.size());
         m_draws = fallbacks + exact;
 
         const QPointF offset = mapFromItem(m_map, QPointF(0, 0));
@@ -200,9 +201,10 @@ void MapTileLayer::refresh()
         const double s = std::exp2(proj.zoom() - z);
         m_transform.scale(s, s);
     }
-    const bool countsChanged = visible != m_visibleCount || loaded != m_loadedCount;
+    const bool countsChanged = visible != m_visibleCount || loaded != m_loadedCount || standIns != m_standInCount;
     m_visibleCount = visible;
     m_loadedCount = loaded;
+    m_standInCount = standIns;
     update();
     if (countsChanged)
         emit tilesChanged();

@@ -27,6 +27,8 @@ class MapTileLayer : public QQuickItem {
     Q_PROPERTY(int maxNativeZoom MEMBER m_maxNativeZoom NOTIFY zoomRangeChanged)
     Q_PROPERTY(int visibleTileCount READ visibleTileCount NOTIFY tilesChanged)
     Q_PROPERTY(int loadedTileCount READ loadedTileCount NOTIFY tilesChanged)
+    // Tiles still loading that show a scaled part of a loaded parent tile meanwhile.
+    Q_PROPERTY(int standInTileCount READ standInTileCount NOTIFY tilesChanged)
 
 public:
     explicit MapTileLayer(QQuickItem *parent = nullptr);
@@ -40,6 +42,7 @@ public:
     void setCacheDirectory(const QString &dir);
     int visibleTileCount() const { return m_visibleCount; }
     int loadedTileCount() const { return m_loadedCount; }
+    int standInTileCount() const { return m_standInCount; }
 
 signals:
     void sourceChanged();
@@ -79,4 +82,5 @@ private:
     QTransform m_transform;
     int m_visibleCount = 0;
     int m_loadedCount = 0;
+    int m_standInCount = 0;
 };

@@ -58,6 +58,7 @@ private slots:
     void screenshots();
     void noTileRequestWhenTilesAreOff();
     void deepZoomEnlargesLevel19Tiles();
+    void parentTilesStandInForMissingOnes();
 
 private:
     std::unique_ptr<QQuickView> openPage(bool tiles, bool dark, QSize size);
@@ -66,6 +67,7 @@ private:
     quint16 m_port = 0;
     int m_requests = 0;
     QList<int> m_levels;
+    int m_failLevel = -1;
     QTemporaryDir m_cache;
 };
 
@@ -75,6 +77,8 @@ void TestMapDemoPage::initTestCase()
     m_server.route("/api/tiles/<arg>/<arg>/<arg>", [this](int z, int x, QString y) {
         ++m_requests;
         m_levels.append(z);
+        if (z == m_failLevel)
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::ServiceUnavailable);
         return QHttpServerResponse("image/png", drawTile(z, x, y.section(QLatin1Char('.'), 0, 0).toInt()));
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
@@ -192,6 +196,29 @@ void TestMapDemoPage::deepZoomEnlargesLevel19Tiles()
     QVERIFY(tiles->visibleTileCount() <= 9);
     map->setZoom(25);
     QCOMPARE(map->zoom(), 20.0);
+}
+
+void TestMapDemoPage::parentTilesStandInForMissingOnes()
+{
+    auto view = openPage(true, false, QSize(800, 600));
+    QVERIFY(view);
+    auto *map = findItem<MapView>(view->rootObject());
+    QTRY_VERIFY(findItem<MapTileLayer>(view->rootObject()));
+    auto *tiles = findItem<MapTileLayer>(view->rootObject());
+    QTRY_VERIFY(tiles->visibleTileCount() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tiles->loadedTileCount(), tiles->visibleTileCount(), 10000);
+
+    // Level 9 cannot be had: the level-7 tiles in memory are drawn enlarged in their place.
+    m_failLevel = 9;
+    map->move(map->latitude(), map->longitude(), 9);
+    QTRY_VERIFY(m_levels.contains(9));
+    QTRY_COMPARE_WITH_TIMEOUT(tiles->standInTileCount(), tiles->visibleTileCount(), 5000);
+    QCOMPARE(tiles->loadedTileCount(), 0);
+    QTest::qWait(50);
+    const QImage shot = view->grabWindow();
+    const QColor corner = shot.pixelColor(5, shot.height() - 5);
+    QVERIFY2(qAbs(corner.red() - 0xF2) < 12 && qAbs(corner.blue() - 0xE6) < 12, qPrintable(corner.name()));
+    m_failLevel = -1;
 }
 
 QTEST_MAIN(TestMapDemoPage)
