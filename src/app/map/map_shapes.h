@@ -34,7 +34,7 @@ public:
     void setFillColor(const QColor &c);
 
     void paint(QPainter *painter) override;
-    // The shape in map item pixels for the current camera (tests read it).
+    // The shape for the current camera, in this item's own pixels (tests read it).
     QPainterPath screenPath() const { return m_path; }
 
 signals:
