@@ -5,6 +5,7 @@
 #include "map/map_view.h"
 
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
@@ -465,7 +466,10 @@ void TestMapView::shapesStayExactUnderRotation()
     auto *polygon = m_view->rootObject()->findChild<MapPolygon *>(QStringLiteral("polygon"));
     QVERIFY(polygon);
     for (double rotation : {0.0, 37.0, 200.0}) {
-        m_map->setMapRotation(rotation);
+        // Through the property QML sees: the map's rotation, not the item's.
+        QVERIFY(QQmlProperty::write(m_map, QStringLiteral("rotation"), rotation));
+        QCOMPARE(m_map->mapRotation(), rotation);
+        QCOMPARE(m_map->QQuickItem::rotation(), 0.0);
         const QPainterPath path = polygon->screenPath();
         QCOMPARE(path.elementCount(), 4);   // three corners and the closing line
         const QList<QPointF> corners{m_map->toScreen(53.2, -8.4), m_map->toScreen(53.1, -8.1), m_map->toScreen(52.8, -8.3)};
