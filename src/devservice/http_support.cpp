@@ -20,6 +20,7 @@ ServiceContext::ServiceContext(const DevServiceConfig &cfg, const QString &datab
     : config(cfg), db(databasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
 {
     db.exec("PRAGMA journal_mode=WAL");
+    db.exec("PRAGMA synchronous=NORMAL");
     db.exec("PRAGMA foreign_keys=ON");
 }
 
