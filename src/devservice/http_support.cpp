@@ -66,6 +66,13 @@ QString requireString(const Json &object, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+QUrlQuery formQuery(const QHttpServerRequest &request)
+{
+    QString raw = request.url().query(QUrl::FullyEncoded);
+    raw.replace(QLatin1Char('+'), QStringLiteral("%20"));
+    return QUrlQuery(raw);
+}
+
 std::optional<QString> queryText(const QUrlQuery &query, const QString &key)
 {
     if (!query.hasQueryItem(key))

@@ -52,6 +52,9 @@ Json parseJsonBody(const QHttpServerRequest &request);
 // Text member of an object; HttpError 400 when missing or not a string.
 QString requireString(const Json &object, const char *key);
 
+// The request's query, read with the form rules ("+" is a blank).
+QUrlQuery formQuery(const QHttpServerRequest &request);
+
 // Query helpers raising HttpError 400 for present but unreadable values.
 std::optional<double> queryDouble(const QUrlQuery &query, const QString &key);
 std::optional<int> queryInt(const QUrlQuery &query, const QString &key);

@@ -36,7 +36,7 @@ OidcProvider::OidcProvider(ServiceContext &context) : m_ctx(context) {}
 
 Reply OidcProvider::authorize(const QHttpServerRequest &request)
 {
-    const QUrlQuery query = request.query();
+    const QUrlQuery query = formQuery(request);
     const QString redirectText = queryText(query, QStringLiteral("redirect_uri")).value_or(QString());
     const QUrl redirect(redirectText, QUrl::StrictMode);
     if (!isLoopbackRedirect(redirect))

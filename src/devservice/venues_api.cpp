@@ -159,7 +159,7 @@ int VenuesApi::seedIfEmpty(const QByteArray &seedJson)
 
 Reply VenuesApi::search(const QHttpServerRequest &request)
 {
-    const QUrlQuery query = request.query();
+    const QUrlQuery query = formQuery(request);
     const int page = queryInt(query, QStringLiteral("page")).value_or(0);
     if (page < 0)
         throw HttpError(400, QStringLiteral("page must not be negative"));
@@ -220,7 +220,7 @@ Reply VenuesApi::search(const QHttpServerRequest &request)
 
 Reply VenuesApi::nearby(const QHttpServerRequest &request)
 {
-    const QUrlQuery query = request.query();
+    const QUrlQuery query = formQuery(request);
     const auto lat = queryDouble(query, QStringLiteral("lat"));
     const auto lng = queryDouble(query, QStringLiteral("lng"));
     if (!lat || !lng)
@@ -268,7 +268,7 @@ Reply VenuesApi::nearby(const QHttpServerRequest &request)
 
 Reply VenuesApi::popular(const QHttpServerRequest &request)
 {
-    const QUrlQuery query = request.query();
+    const QUrlQuery query = formQuery(request);
     const int limit = pageSize(query, "limit", 50, 200);
     const auto country = queryText(query, QStringLiteral("countryCode"));
     const bool byCountry = country && !country->trimmed().isEmpty();

@@ -151,7 +151,7 @@ WeatherApi::WeatherApi(ServiceContext &context) : m_ctx(context)
 
 Reply WeatherApi::weather(const QHttpServerRequest &request)
 {
-    const QUrlQuery query = request.query();
+    const QUrlQuery query = formQuery(request);
     const auto latitude = queryDouble(query, QStringLiteral("lat"));
     const auto longitude = queryDouble(query, QStringLiteral("lng"));
     const auto dateText = queryText(query, QStringLiteral("date"));
