@@ -3,6 +3,8 @@
 
 #include "dev_service.h"
 
+#include "utils/log.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lunkerlog-devservice"));
+    Log::installQtMessageSink();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local development stand-in of the Lunkerlog service"));
