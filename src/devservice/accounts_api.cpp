@@ -193,6 +193,63 @@ Reply AccountsApi::forgotPassword(const QHttpServerRequest &request)
     return jsonReply(Json{{"message", "If that email is registered, a reset link has been sent."}});
 }
 
+Reply AccountsApi::resetPasswordPage(const QHttpServerRequest &)
+{
+    // The token stays in the page's address; the script reads it from there, so nothing of the
+    // request is written into the page.
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = R"HTML(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Reset your password — Lunkerlog</title>
+<style>body{font-family:sans-serif;max-width:28rem;margin:2rem auto;padding:0 1rem}input,button{font-size:1rem;margin:.3rem 0;width:100%}</style>
+</head><body><h1>Choose a new password</h1>
+<form id="f"><input id="p" type="password" minlength="8" placeholder="New password (min 8 characters)" required>
+<button type="submit">Change password</button></form><p id="m"></p>
+<script>
+document.getElementById('f').addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const token = new URLSearchParams(location.search).get('token') || '';
+  const r = await fetch('/api/auth/reset-password', {method: 'POST', headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify({token, password: document.getElementById('p').value})});
+  const body = await r.json().catch(() => ({}));
+  document.getElementById('m').textContent = body.message || ('Failed (' + r.status + ')');
+});
+</script></body></html>
+)HTML";
+    return reply;
+}
+
+Reply AccountsApi::resetPassword(const QHttpServerRequest &request)
+{
+    const Json body = parseJsonBody(request);
+    const QString token = requireString(body, "token");
+    const QString password = requireString(body, "password");
+    if (password.size() < kMinPasswordLength)
+        throw HttpError(400, QStringLiteral("Password must be at least 8 characters"));
+
+    const QByteArray tokenHash = sha256(token.toUtf8());
+    SQLite::Transaction tx(m_ctx.db);
+    SQLite::Statement find(m_ctx.db, "SELECT user_id, expires_at FROM password_resets WHERE token_hash = ?");
+    find.bind(1, tokenHash.constData(), int(tokenHash.size()));
+    if (!find.executeStep() || find.getColumn(1).getInt64() <= nowSeconds())
+        throw HttpError(400, QStringLiteral("This reset link is invalid or has expired"));
+    const std::string userId = find.getColumn(0).getString();
+    find.reset();
+
+    SQLite::Statement update(m_ctx.db, "UPDATE users SET password_hash = ? WHERE id = ?");
+    update.bind(1, hashPassword(password).toStdString());
+    update.bind(2, userId);
+    update.exec();
+    // Every reset link and refresh token of the account ends here.
+    for (const char *sql : {"DELETE FROM password_resets WHERE user_id = ?", "DELETE FROM refresh_tokens WHERE user_id = ?"}) {
+        SQLite::Statement remove(m_ctx.db, sql);
+        remove.bind(1, userId);
+        remove.exec();
+    }
+    tx.commit();
+    return jsonReply(Json{{"message", "Your password has been changed."}});
+}
+
 std::optional<QString> AccountsApi::authenticatedUser(const QHttpServerRequest &request)
 {
     const QString token = bearerToken(request);

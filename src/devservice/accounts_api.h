@@ -19,6 +19,9 @@ public:
     Reply google(const QHttpServerRequest &request);
     Reply forgotPassword(const QHttpServerRequest &request);
     Reply deleteMe(const QHttpServerRequest &request);
+    // The page a reset link opens, and the request its form sends.
+    Reply resetPasswordPage(const QHttpServerRequest &request);
+    Reply resetPassword(const QHttpServerRequest &request);
 
     // The user id of a valid access token whose user still exists.
     std::optional<QString> authenticatedUser(const QHttpServerRequest &request);

@@ -246,6 +246,8 @@ void DevService::installRoutes()
     add("/api/auth/login", Method::Post, [this](const auto &r) { return m_accounts->login(r); });
     add("/api/auth/google", Method::Post, [this](const auto &r) { return m_accounts->google(r); });
     add("/api/auth/forgot-password", Method::Post, [this](const auto &r) { return m_accounts->forgotPassword(r); });
+    add("/api/auth/reset-password", Method::Post, [this](const auto &r) { return m_accounts->resetPassword(r); });
+    add("/reset-password", Method::Get, [this](const auto &r) { return m_accounts->resetPasswordPage(r); });
     add("/api/users/me", Method::Delete, [this](const auto &r) { return m_accounts->deleteMe(r); });
 
     add("/oidc/authorize", Method::Get, [this](const auto &r) { return m_oidc->authorize(r); });

@@ -4,6 +4,7 @@
 #include "devservice_fixture.h"
 
 #include <QtTest>
+#include <QUrlQuery>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -147,6 +148,18 @@ private slots:
         const QString link = QString::fromStdString(rows.getColumn(1).getString());
         QVERIFY2(link.startsWith(service.base() + "/reset-password?token="), qPrintable(link));
         QVERIFY(!rows.executeStep());
+
+        // The link opens a page, and its token changes the password once.
+        const Answer page = service.get(QUrl(link).path() + "?" + QUrl(link).query());
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.contentType.startsWith("text/html"));
+        const std::string token = QUrlQuery(QUrl(link)).queryItemValue("token").toStdString();
+        QCOMPARE(service.postJson("/api/auth/reset-password", Json{{"token", token}, {"password", "short"}}).status, 400);
+        QCOMPARE(service.postJson("/api/auth/reset-password", Json{{"token", "forged"}, {"password", "new password"}}).status, 400);
+        QCOMPARE(service.postJson("/api/auth/reset-password", Json{{"token", token}, {"password", "new password"}}).status, 200);
+        QCOMPARE(service.postJson("/api/auth/reset-password", Json{{"token", token}, {"password", "third password"}}).status, 400);
+        QCOMPARE(service.postJson("/api/auth/login", Json{{"email", "cat@example.org"}, {"password", "correct horse"}}).status, 401);
+        QCOMPARE(service.postJson("/api/auth/login", Json{{"email", "cat@example.org"}, {"password", "new password"}}).status, 200);
     }
 
     void deleteNeedsAValidToken()
