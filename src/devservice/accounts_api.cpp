@@ -282,7 +282,7 @@ std::optional<Json> AccountsApi::issuerKeys(const QString &issuer, bool refresh)
     if (!refresh && m_jwksCache.contains(issuer))
         return m_jwksCache.value(issuer);
     QNetworkRequest discovery(QUrl(issuer + QStringLiteral("/.well-known/openid-configuration")));
-    const FetchResult doc = fetchBlocking(m_ctx.network, discovery, 10000);
+    const FetchResult doc = fetchBlocking(m_ctx.network, discovery, kUpstreamTimeoutMs / 2);
     if (!doc.answered || doc.status != 200)
         return std::nullopt;
     const Json config = Json::parse(doc.body.constBegin(), doc.body.constEnd(), nullptr, false);
@@ -292,7 +292,7 @@ std::optional<Json> AccountsApi::issuerKeys(const QString &issuer, bool refresh)
     if (jwksUrl.scheme() != QLatin1String("https") && jwksUrl.host() != QLatin1String("127.0.0.1")
         && jwksUrl.host() != QLatin1String("localhost"))
         return std::nullopt;
-    const FetchResult keys = fetchBlocking(m_ctx.network, QNetworkRequest(jwksUrl), 10000);
+    const FetchResult keys = fetchBlocking(m_ctx.network, QNetworkRequest(jwksUrl), kUpstreamTimeoutMs / 2);
     if (!keys.answered || keys.status != 200)
         return std::nullopt;
     const Json jwks = Json::parse(keys.body.constBegin(), keys.body.constEnd(), nullptr, false);

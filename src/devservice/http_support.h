@@ -68,6 +68,11 @@ struct FetchResult {
     QByteArray body;
     QString error;
 };
+// Time limit of every upstream request. Handlers wait for upstream answers, and the app gives up
+// on the service after 15 seconds; an answer must be on its way well before that, because
+// answering a client that has gone is not safe with this HTTP server.
+constexpr int kUpstreamTimeoutMs = 8000;
+
 // Runs a GET to completion inside a local event loop. Handlers answer synchronously, so upstream
 // providers are asked this way.
 FetchResult fetchBlocking(QNetworkAccessManager *network, const QNetworkRequest &request, int timeoutMs);

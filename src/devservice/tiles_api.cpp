@@ -185,7 +185,7 @@ Reply TilesApi::upstreamTile(int z, int x, int y)
         .replace(QLatin1String("{y}"), QString::number(y));
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::UserAgentHeader, m_ctx.config.userAgent);
-    const FetchResult result = fetchBlocking(m_ctx.network, request, 15000);
+    const FetchResult result = fetchBlocking(m_ctx.network, request, kUpstreamTimeoutMs);
     QImage decoded;
     if (result.answered && result.status == 200 && decoded.loadFromData(result.body)) {
         QDir().mkpath(QFileInfo(path).absolutePath());

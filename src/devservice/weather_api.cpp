@@ -202,7 +202,7 @@ Json WeatherApi::upstreamWeather(double latitude, double longitude, const QDate 
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_ctx.config.userAgent);
-    const FetchResult result = fetchBlocking(m_ctx.network, request, 15000);
+    const FetchResult result = fetchBlocking(m_ctx.network, request, kUpstreamTimeoutMs);
     if (!result.answered)
         throw HttpError(502, QStringLiteral("Weather provider unreachable"));
     if (result.status != 200)
