@@ -127,6 +127,7 @@ FetchResult fetchBlocking(QNetworkAccessManager *network, const QNetworkRequest 
         result.answered = true;
         result.status = status.toInt();
         result.body = reply->readAll();
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     } else {
         result.error = reply->errorString();
     }

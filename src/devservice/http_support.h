@@ -66,6 +66,7 @@ struct FetchResult {
     bool answered = false; // false: network failure or time-out
     int status = 0;
     QByteArray body;
+    QByteArray contentType;
     QString error;
 };
 // Time limit of every upstream request. Handlers wait for upstream answers, and the app gives up

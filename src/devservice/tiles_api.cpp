@@ -101,10 +101,10 @@ QByteArray pngBytes(const QImage &image)
     return bytes;
 }
 
-Reply pngReply(QByteArray png, int maxAgeSeconds)
+Reply pngReply(QByteArray png, int maxAgeSeconds, QByteArray contentType = "image/png")
 {
     Reply reply;
-    reply.contentType = "image/png";
+    reply.contentType = contentType.startsWith("image/") ? std::move(contentType) : QByteArray("image/png");
     reply.body = std::move(png);
     reply.headers.append({"Cache-Control", "public, max-age=" + QByteArray::number(maxAgeSeconds)});
     return reply;
@@ -197,7 +197,8 @@ Reply TilesApi::upstreamTile(int z, int x, int y)
         } else {
             part.remove();
         }
-        return pngReply(result.body, 86400);
+        // Served with the upstream's own image type (some tile servers send JPEG under .png names).
+        return pngReply(result.body, 86400, result.contentType);
     }
     if (auto stale = readCached()) // an old tile beats no tile
         return pngReply(*stale, 3600);

@@ -17,7 +17,7 @@ namespace devservice {
 
 namespace {
 
-// splitmix64: a small, fully specified generator, so the sample values are the same on every
+// splitmix64: a small generator with a fixed, published algorithm, so the sample values are the same on every
 // platform and standard library.
 class SampleRandom {
 public:
