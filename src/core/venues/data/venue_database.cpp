@@ -47,11 +47,6 @@ std::string text(const QString &s)
     return s.toStdString();
 }
 
-QString columnText(SQLite::Statement &row, const char *name)
-{
-    return QString::fromStdString(row.getColumn(name).getString());
-}
-
 } // namespace
 
 VenueBoundingBox bboxForVenue(const Venue &venue)
@@ -170,28 +165,32 @@ void venueToCompanion(const Venue &v, SQLite::Statement &s)
 
 Venue venueFromRow(SQLite::Statement &row)
 {
+    // Columns in table order (SELECT * and v.* of the venues table).
+    enum Column { Id, Name, Type, Region, Country, Lat, Lng, Description, Species, Boundary, Hidden, Visibility,
+                  PublishedBy, PublishedAt, PublishedVersion, IsDownloaded, Images, Ranking };
+    auto text = [&row](int c) { return QString::fromUtf8(row.getColumn(c).getText()); };
     Venue v;
-    v.id = columnText(row, "id");
-    v.name = columnText(row, "name");
-    v.type = venueTypeFromName(columnText(row, "type"));
-    v.region = columnText(row, "region");
-    v.country = columnText(row, "country");
-    v.latitude = row.getColumn("latitude").getDouble();
-    v.longitude = row.getColumn("longitude").getDouble();
-    v.description = columnText(row, "description");
-    v.fishSpecies = decodeStringList(row.getColumn("fish_species_json").getString());
-    if (const auto c = row.getColumn("boundary_points_json"); !c.isNull())
+    v.id = text(Id);
+    v.name = text(Name);
+    v.type = venueTypeFromName(text(Type));
+    v.region = text(Region);
+    v.country = text(Country);
+    v.latitude = row.getColumn(Lat).getDouble();
+    v.longitude = row.getColumn(Lng).getDouble();
+    v.description = text(Description);
+    v.fishSpecies = decodeStringList(row.getColumn(Species).getString());
+    if (const auto c = row.getColumn(Boundary); !c.isNull())
         v.boundaryPoints = decodeBoundaryPoints(c.getString());
-    v.hidden = row.getColumn("hidden").getInt() != 0;
-    v.visibility = venueVisibilityFromName(columnText(row, "visibility"));
-    if (const auto c = row.getColumn("published_by"); !c.isNull())
-        v.publishedBy = QString::fromStdString(c.getString());
-    if (const auto c = row.getColumn("published_at"); !c.isNull())
+    v.hidden = row.getColumn(Hidden).getInt() != 0;
+    v.visibility = venueVisibilityFromName(text(Visibility));
+    if (const auto c = row.getColumn(PublishedBy); !c.isNull())
+        v.publishedBy = QString::fromUtf8(c.getText());
+    if (const auto c = row.getColumn(PublishedAt); !c.isNull())
         v.publishedAt = DateTime::fromEpochSeconds(c.getInt64()).toUtc();
-    if (const auto c = row.getColumn("published_version"); !c.isNull())
+    if (const auto c = row.getColumn(PublishedVersion); !c.isNull())
         v.publishedVersion = c.getInt64();
-    v.isDownloaded = row.getColumn("is_downloaded").getInt() != 0;
-    v.imagePaths = decodeStringList(row.getColumn("image_paths_json").getString());
-    v.ranking = row.getColumn("ranking").getInt64();
+    v.isDownloaded = row.getColumn(IsDownloaded).getInt() != 0;
+    v.imagePaths = decodeStringList(row.getColumn(Images).getString());
+    v.ranking = row.getColumn(Ranking).getInt64();
     return v;
 }

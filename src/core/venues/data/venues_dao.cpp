@@ -51,12 +51,17 @@ QList<Venue> VenuesDao::getAll()
 
 QList<Venue> VenuesDao::findInBounds(double north, double east, double south, double west)
 {
-    SQLite::Statement s(m_db, kInBounds);
+    if (!m_inBounds)
+        m_inBounds = std::make_unique<SQLite::Statement>(m_db, kInBounds);
+    SQLite::Statement &s = *m_inBounds;
+    s.reset();
     s.bind(1, south);
     s.bind(2, north);
     s.bind(3, west);
     s.bind(4, east);
-    return readAll(s);
+    QList<Venue> out = readAll(s);
+    s.reset();
+    return out;
 }
 
 QList<IdAndVersion> VenuesDao::allIdsAndVersions()

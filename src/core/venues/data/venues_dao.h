@@ -3,6 +3,7 @@
 
 #include "venues/data/venue_database.h"
 
+#include <memory>
 #include <optional>
 
 class VenuesDao {
@@ -25,4 +26,6 @@ public:
 
 private:
     SQLite::Database &m_db;
+    std::unique_ptr<SQLite::Statement> m_inBounds; // prepared once: the map asks on every pan
+
 };

@@ -499,6 +499,8 @@ std::string encodeBoundaryPoints(const BoundaryPoints &points)
 
 QStringList decodeStringList(const std::string &text)
 {
+    if (text == "[]")
+        return {};
     ojson j;
     try {
         j = ojson::parse(text);
