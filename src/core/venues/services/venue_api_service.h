@@ -35,7 +35,7 @@ public:
     QCoro::Task<QSet<QString>> checkUpdates(QList<IdAndVersion> entries) const;
     QCoro::Task<VenuePackage> getVenue(QString id) const;
 
-    static VenuePackage venuePackageFromServerJson(const nlohmann::ordered_json &json)
+    static VenuePackage _venuePackageFromServerJson(const nlohmann::ordered_json &json)
     {
         return ::venuePackageFromServerJson(json);
     }

@@ -39,7 +39,7 @@ public:
     // Legacy files quarantined by the last import.
     int quarantinedCount() const { return m_quarantined; }
 
-    static Venue venueFromServerJson(const nlohmann::ordered_json &json, const QString &fallbackCountryCode)
+    static Venue _venueFromServerJson(const nlohmann::ordered_json &json, const QString &fallbackCountryCode)
     {
         return ::venueFromServerJson(json, fallbackCountryCode);
     }
