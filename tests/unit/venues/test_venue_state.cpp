@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <GeographicLib/Geodesic.hpp>
+
 namespace {
 
 Venue venue(const QString &name, qint64 ranking = 0, const QString &region = "Clare", VenueType type = VenueType::lake,
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void recentVenues();
     void venueCatchFiltersAndSort();
     void speciesMethodsRegionsLists();
+    void catalogueNearbyCatches();
     void updateCheckSelection();
     void listNotifierWritesThroughStore();
     void listNotifierLoadsOnNewRoot();
@@ -187,6 +190,20 @@ void TestVenueState::speciesMethodsRegionsLists()
     b.fishSpecies = {"Pike", "Bream"};
     QCOMPARE(venueFishSpecies({a, b}), (QStringList{"Bream", "Pike", "Trout"}));
     QCOMPARE(venueRegions({a, b, venue("C", 0, "Galway")}), (QStringList{"", "Galway"}));
+}
+
+void TestVenueState::catalogueNearbyCatches()
+{
+    double lat14, lng14, lat16, lng16;
+    GeographicLib::Geodesic::WGS84().Direct(53, -8, 90, 1400, lat14, lng14);
+    GeographicLib::Geodesic::WGS84().Direct(53, -8, 90, 1600, lat16, lng16);
+    const QList<Catch> catches{catchAt(lat16, lng16, {}, 1), catchAt(lat14, lng14, {}, 2)};
+    Venue v = venue("Cat", 0, "", VenueType::lake, 53, -8);
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches).size(), 1);
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches)[0].weightGrams, std::optional<double>(2));
+    v.boundaryPoints = BoundaryPoints{{53.01, -7.99}, {52.99, -7.99}, {53.0, -7.96}};
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches).size(), 2);
+    QCOMPARE(venueCatches(venue("Lib", 0, "", VenueType::lake, 53, -8), catches).size(), 2); // 2 km rule
 }
 
 void TestVenueState::updateCheckSelection()

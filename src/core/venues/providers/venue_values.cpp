@@ -55,6 +55,15 @@ QList<Catch> venueCatches(const Venue &venue, const QList<Catch> &catches)
     return out;
 }
 
+QList<Catch> catalogueVenueNearbyCatches(const Venue &venue, const QList<Catch> &catches)
+{
+    QList<Catch> out;
+    for (const auto &c : catches)
+        if (isNearVenue(venue, c.latitude, c.longitude, kSuggestedVenueCatchKm))
+            out.append(c);
+    return out;
+}
+
 QStringList venueCatchSpeciesList(const QList<Catch> &catches)
 {
     return distinctSorted(catches, &Catch::species);

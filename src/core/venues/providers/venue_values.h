@@ -19,6 +19,9 @@
 QList<QList<int>> venueCatchIndices(const QList<Venue> &venues, const QList<Catch> &catches);
 // The catches of one venue, in catch-list order.
 QList<Catch> venueCatches(const Venue &venue, const QList<Catch> &catches);
+// The user's catches listed on a catalogue venue's detail screen: inside its outline (at least 3
+// points) or within 1 km of its centre, in catch-list order.
+QList<Catch> catalogueVenueNearbyCatches(const Venue &venue, const QList<Catch> &catches);
 // Distinct non-empty species (methods) of the catches, sorted by code units.
 QStringList venueCatchSpeciesList(const QList<Catch> &venueCatches);
 QStringList venueCatchMethodsList(const QList<Catch> &venueCatches);
