@@ -305,13 +305,17 @@ void TestVenueState::derivedStateFollowsInputs()
     QCOMPARE(derived.unmatchedCatchLocations(), (QList<GeoPosition>{{40, 0}}));
 
     QSignalSpy filtered(&derived, &VenueDerivedState::filteredVenuesChanged);
-    filters.setWithCatchesFilter(true);
+    QVERIFY(filters.setProperty("withCatches", true)); // as QML sets it
+    filters.setWithCatchesFilter(true);                 // unchanged: no recomputation
     QCOMPARE(filtered.size(), 1);
     QCOMPARE(names(derived.filteredVenues()), QStringList{"A"});
     filters.setSearchQuery("kerry");
     QVERIFY(derived.filteredVenues().isEmpty());
 
-    catchFilters.setSort(VenueCatchSort::heaviest);
+    QVERIFY(catchFilters.setProperty("sort", 1));
+    QVERIFY(catchFilters.filters().sort == VenueCatchSort::heaviest);
+    QVERIFY(catchFilters.setProperty("monthFilter", 13));
+    QVERIFY(!catchFilters.filters().month);
     const QList<Catch> sorted = derived.filteredVenueCatchesOf(list.venues()[0]);
     QCOMPARE(sorted.size(), 2);
     QCOMPARE(sorted[0].weightGrams, std::optional<double>(2000));

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -17,8 +18,28 @@
 // The six filters of the venues screen. None of them is stored.
 class VenueFilterState : public QObject {
     Q_OBJECT
+    // QML side: a type filter is a VenueType index or -1; region and species are null for none.
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
+    Q_PROPERTY(int typeFilter READ typeIndex WRITE setTypeIndex NOTIFY changed)
+    Q_PROPERTY(QVariant regionFilter READ regionVariant WRITE setRegionVariant NOTIFY changed)
+    Q_PROPERTY(QVariant speciesFilter READ speciesVariant WRITE setSpeciesVariant NOTIFY changed)
+    Q_PROPERTY(bool withCatches READ withCatches WRITE setWithCatchesFilter NOTIFY changed)
+    Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY changed)
 public:
     using QObject::QObject;
+    QString searchQuery() const { return m_filters.searchQuery; }
+    int typeIndex() const { return m_filters.type ? int(*m_filters.type) : -1; }
+    void setTypeIndex(int index)
+    {
+        setTypeFilter(index >= 0 && index < int(kAllVenueTypes.size()) ? std::optional<VenueType>(VenueType(index))
+                                                                       : std::nullopt);
+    }
+    QVariant regionVariant() const { return m_filters.region ? QVariant(*m_filters.region) : QVariant(); }
+    void setRegionVariant(const QVariant &v) { setRegionFilter(v.isNull() ? std::nullopt : std::optional(v.toString())); }
+    QVariant speciesVariant() const { return m_filters.species ? QVariant(*m_filters.species) : QVariant(); }
+    void setSpeciesVariant(const QVariant &v) { setSpeciesFilter(v.isNull() ? std::nullopt : std::optional(v.toString())); }
+    bool withCatches() const { return m_filters.withCatches; }
+    bool showHidden() const { return m_filters.showHidden; }
     const VenueListFilters &filters() const { return m_filters; }
     void setSearchQuery(const QString &q) { update([&](auto &f) { f.searchQuery = q; }); }
     void setTypeFilter(std::optional<VenueType> t) { update([&](auto &f) { f.type = t; }); }
@@ -46,8 +67,25 @@ private:
 // Sort and the three filters of a venue's catches: one set for the whole application.
 class VenueCatchFilterState : public QObject {
     Q_OBJECT
+    // QML side: sort 0 = mostRecent, 1 = heaviest; species, method and month (1..12) are null for none.
+    Q_PROPERTY(int sort READ sortIndex WRITE setSortIndex NOTIFY changed)
+    Q_PROPERTY(QVariant speciesFilter READ speciesVariant WRITE setSpeciesVariant NOTIFY changed)
+    Q_PROPERTY(QVariant methodFilter READ methodVariant WRITE setMethodVariant NOTIFY changed)
+    Q_PROPERTY(QVariant monthFilter READ monthVariant WRITE setMonthVariant NOTIFY changed)
 public:
     using QObject::QObject;
+    int sortIndex() const { return int(m_filters.sort); }
+    void setSortIndex(int i) { setSort(i == 1 ? VenueCatchSort::heaviest : VenueCatchSort::mostRecent); }
+    QVariant speciesVariant() const { return m_filters.species ? QVariant(*m_filters.species) : QVariant(); }
+    void setSpeciesVariant(const QVariant &v) { setSpeciesFilter(v.isNull() ? std::nullopt : std::optional(v.toString())); }
+    QVariant methodVariant() const { return m_filters.method ? QVariant(*m_filters.method) : QVariant(); }
+    void setMethodVariant(const QVariant &v) { setMethodFilter(v.isNull() ? std::nullopt : std::optional(v.toString())); }
+    QVariant monthVariant() const { return m_filters.month ? QVariant(*m_filters.month) : QVariant(); }
+    void setMonthVariant(const QVariant &v)
+    {
+        const int m = v.isNull() ? 0 : v.toInt();
+        setMonthFilter(m >= 1 && m <= 12 ? std::optional<int>(m) : std::nullopt);
+    }
     const VenueCatchFilters &filters() const { return m_filters; }
     void setSort(VenueCatchSort s) { update([&](auto &f) { f.sort = s; }); }
     void setSpeciesFilter(std::optional<QString> s) { update([&](auto &f) { f.species = std::move(s); }); }
