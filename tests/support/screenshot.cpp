@@ -152,11 +152,10 @@ void QmlPageView::scrollIntoView(QQuickItem *item)
     const QRectF inView = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
     const qreal contentY = flickable->property("contentY").toReal();
     const qreal maxY = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    // Centred, so bars and buttons floating over the edges of the view do not cover it.
     qreal target = contentY;
-    if (inView.top() < 0)
-        target = contentY + inView.top() - 16;
-    else if (inView.bottom() > flickable->height())
-        target = contentY + inView.bottom() - flickable->height() + 16;
+    if (inView.top() < flickable->height() * 0.2 || inView.bottom() > flickable->height() * 0.8)
+        target = contentY + inView.center().y() - flickable->height() / 2;
     flickable->setProperty("contentY", std::clamp<qreal>(target, 0, maxY));
     scrollIntoView(flickable);
 }

@@ -270,7 +270,30 @@ void TestWidgetGallery::screenshots()
     // The page paints the theme's surface, not a blank window.
     const QColor corner = shot.pixelColor(size.width() - 4, 4);
     QCOMPARE(corner.lightness() < 80, dark);
-    QVERIFY(!page->saveScreenshot(QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(!page->saveScreenshot(name).isEmpty());
+
+    // The rest of the page, a window height at a time, for review.
+    QQuickItem *flick = page->findItem("gallery_flick");
+    QVERIFY(flick);
+    const qreal end = flick->property("contentHeight").toReal() - flick->height();
+    int part = 2;
+    for (qreal y = flick->height() - 80; y < end + flick->height() - 80; y += flick->height() - 80, ++part) {
+        flick->setProperty("contentY", std::min(y, end));
+        page->settle(100);
+        QVERIFY(!page->saveScreenshot(name + QStringLiteral("_part%1").arg(part)).isEmpty());
+    }
+
+    // The popups over the page.
+    QVERIFY(page->click("gallery_open_dialog"));
+    page->settle(300);
+    QVERIFY(!page->saveScreenshot(name + QStringLiteral("_dialog")).isEmpty());
+    QVERIFY(page->click("dialog_action_Skip"));
+    page->settle(300);
+    QVERIFY(page->click("gallery_save_button"));
+    QVERIFY(page->click("gallery_open_sheet"));
+    page->settle(400);
+    QVERIFY(!page->saveScreenshot(name + QStringLiteral("_sheet")).isEmpty());
 }
 
 QTEST_MAIN(TestWidgetGallery)

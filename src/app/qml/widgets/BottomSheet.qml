@@ -37,7 +37,8 @@ T.Popup {
     readonly property real _topGap: 48
     readonly property real _maxHeight: scrollControlled ? Math.max(0, _available - _topGap)
                                                         : _available * 9 / 16
-    readonly property real _naturalHeight: handleArea.height + column.implicitHeight + contentPadding
+    readonly property real _bottomGap: Math.max(contentPadding, 16)
+    readonly property real _naturalHeight: handleArea.height + column.implicitHeight + _bottomGap
     property real _dragHeight: 0
     property real _dragOffset: 0
     property real _slide: 0
@@ -160,7 +161,7 @@ T.Popup {
             anchors.bottom: parent.bottom
             width: parent.width
             contentWidth: width
-            contentHeight: column.implicitHeight + sheet.contentPadding
+            contentHeight: column.implicitHeight + sheet._bottomGap
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height

@@ -35,8 +35,8 @@ T.Button {
         restoreMode: Binding.RestoreBindingOrValue
     }
 
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.ceil(Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                      implicitContentWidth + leftPadding + rightPadding))
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
     leftPadding: iconName !== "" ? 16 : 24
@@ -49,13 +49,14 @@ T.Button {
     font: Typography.labelLarge
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: Math.max(row.implicitHeight, 20)
+        id: buttonContent
+        readonly property real iconPart: control.iconName !== "" ? 18 + control.spacing : 0
+        implicitWidth: iconPart + label.implicitWidth
+        implicitHeight: Math.max(label.implicitHeight, 20)
 
         Row {
             id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
             spacing: control.spacing
             opacity: control._spinnerInLabel ? 0 : 1
 
@@ -75,15 +76,15 @@ T.Button {
                     anchors.centerIn: parent
                     size: 18
                     strokeWidth: 2
-                    color: control.contentColor.a > 0 && control.containerColor.a === 0 ? control.contentColor
-                                                                                          : control.disabledContentColor
+                    color: control.containerColor.a === 0 ? control.contentColor
+                                                          : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.6)
                     visible: control._spinnerInIcon
                 }
             }
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, row.width - (control.iconName !== "" ? 18 + row.spacing : 0))
+                width: Math.min(implicitWidth, Math.max(0, control.availableWidth - buttonContent.iconPart))
                 text: control.text
                 font: control.font
                 color: control._foreground
@@ -118,7 +119,6 @@ T.Button {
             border.width: control.borderColor.a > 0 ? 1 : 0
             border.color: control.enabled ? control.borderColor
                                           : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
-            clip: true
             StateLayer {
                 radius: parent.radius
                 color: control.contentColor

@@ -14,7 +14,7 @@ T.Button {
     readonly property color _label: !enabled ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
                                   : selectedLook ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant
 
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitWidth: Math.ceil(implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 32
     leftPadding: iconName !== "" ? 8 : 16
     rightPadding: trailing ? 8 : 16
@@ -53,7 +53,6 @@ T.Button {
         border.width: chip.selectedLook ? 0 : 1
         border.color: chip.enabled ? Theme.colors.outlineVariant
                                    : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
-        clip: true
         StateLayer {
             radius: 8
             color: chip._label

@@ -61,6 +61,7 @@ Rectangle {
 
         Flickable {
             id: flick
+            objectName: "gallery_flick"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
