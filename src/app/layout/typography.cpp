@@ -14,6 +14,8 @@ QFont Typography::make(int pixelSize, QFont::Weight weight, qreal letterSpacing)
     QFont font(m_family);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    // Set explicitly, so styles that upper-case their buttons do not win.
+    font.setCapitalization(QFont::MixedCase);
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
