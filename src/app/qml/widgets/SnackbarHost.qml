@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Lunkerlog
 
-// Shows snackbars at the bottom of the area it fills, one at a time: `show()` queues a message
+// Shows snackbars at the bottom of its window, above sheets and dialogs, one at a time: `show()` queues a message
 // and the next one appears when the current one times out or is dismissed. A message may carry
 // an action ("Undo"); pressing it dismisses the message, calls its callback and emits
 // `actionTriggered`.
@@ -63,8 +64,6 @@ Item {
         _queue = _queue.slice(1)
         _current = message
         _displayed = message
-        bar.opacity = 1
-        bar.offset = 0
         fadeIn.restart()
         if (message.duration > 0) {
             timer.interval = message.duration
@@ -87,69 +86,85 @@ Item {
         onTriggered: host.dismiss("timeout")
     }
 
-    Rectangle {
-        id: bar
-        objectName: "snackbar"
-        property real offset: 0
-        readonly property bool compact: host.width < 600
+    property real _opacity: 0
+    property real _offset: 0
 
-        visible: opacity > 0
-        opacity: 0
-        width: compact ? host.width - 2 * 16
-                       : Math.min(Math.max(row.implicitWidth + 32, 344), 600, host.width - 2 * 24)
+    // The bar floats in the window's overlay, above sheets and dialogs, at the bottom centre.
+    T.Popup {
+        id: layer
+        parent: T.Overlay.overlay
+        readonly property real areaWidth: parent ? parent.width : host.width
+        readonly property real areaHeight: parent ? parent.height : host.height
+        readonly property bool compact: areaWidth < 600
+
+        visible: host._opacity > 0
+        modal: false
+        dim: false
+        focus: false
+        closePolicy: T.Popup.NoAutoClose
+        z: 1000
+        padding: 0
+        width: compact ? areaWidth - 2 * 16 : Math.min(Math.max(row.implicitWidth + 32, 344), 600, areaWidth - 2 * 24)
         height: Math.max(48, row.implicitHeight + 2 * 6)
-        x: (host.width - width) / 2
-        y: host.height - host.bottomMargin - height + offset
-        radius: 4
-        color: Theme.colors.inverseSurface
+        x: (areaWidth - width) / 2
+        y: areaHeight - host.bottomMargin - height + host._offset
+        background: null
 
-        Shadow {
-            anchors.fill: parent
-            z: -1
-            radius: parent.radius
-            level: 3
-        }
+        contentItem: Rectangle {
+            id: bar
+            objectName: "snackbar"
+            opacity: host._opacity
+            radius: 4
+            color: Theme.colors.inverseSurface
 
-        RowLayout {
-            id: row
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: action.visible ? 8 : 16
-            spacing: 8
-
-            Text {
-                objectName: "snackbar_text"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-                text: host._displayed.text
-                font: Typography.bodyMedium
-                color: Theme.colors.onInverseSurface
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
+            Shadow {
+                anchors.fill: parent
+                z: -1
+                radius: parent.radius
+                level: 3
             }
-            TextButton {
-                id: action
-                objectName: "snackbar_action"
-                Layout.alignment: Qt.AlignVCenter
-                visible: host._displayed.actionText !== ""
-                text: host._displayed.actionText
-                contentColor: Theme.colors.inversePrimary
-                onClicked: host._triggerAction()
+
+            RowLayout {
+                id: row
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: action.visible ? 8 : 16
+                spacing: 8
+
+                Text {
+                    objectName: "snackbar_text"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.topMargin: 8
+                    Layout.bottomMargin: 8
+                    text: host._displayed.text
+                    font: Typography.bodyMedium
+                    color: Theme.colors.onInverseSurface
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                TextButton {
+                    id: action
+                    objectName: "snackbar_action"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: host._displayed.actionText !== ""
+                    text: host._displayed.actionText
+                    contentColor: Theme.colors.inversePrimary
+                    onClicked: host._triggerAction()
+                }
             }
         }
     }
 
     ParallelAnimation {
         id: fadeIn
-        NumberAnimation { target: bar; property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
-        NumberAnimation { target: bar; property: "offset"; from: 12; to: 0; duration: 200; easing.type: Easing.OutCubic }
+        NumberAnimation { target: host; property: "_opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+        NumberAnimation { target: host; property: "_offset"; from: 12; to: 0; duration: 200; easing.type: Easing.OutCubic }
     }
     SequentialAnimation {
         id: fadeOut
-        NumberAnimation { target: bar; property: "opacity"; to: 0; duration: 120; easing.type: Easing.InCubic }
+        NumberAnimation { target: host; property: "_opacity"; to: 0; duration: 120; easing.type: Easing.InCubic }
         ScriptAction { script: host._showNext() }
     }
 }
