@@ -32,6 +32,7 @@ private Q_SLOTS:
     void validatorMessages();
     void loadingDisablesAndRestores();
     void sheetsAndDialog();
+    void sheetDragging();
     void navigationFollowsWidthClass();
     void screenshots_data();
     void screenshots();
@@ -224,6 +225,59 @@ void TestWidgetGallery::sheetsAndDialog()
     QVERIFY(m_page->click("dialog_action_Import"));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(m_page->root()->property("lastChoice").toString(), QStringLiteral("Import"));
+}
+
+namespace {
+// Drags with the mouse from `from` by `dy`, in small steps so the drag handler takes over.
+void dragVertically(QWindow *window, QPoint from, int dy)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + QPoint(0, dy * i / steps), 16);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy), 16);
+}
+
+QPoint handleCentre(QQuickItem *handle)
+{
+    return handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+}
+} // namespace
+
+void TestWidgetGallery::sheetDragging()
+{
+    // A plain sheet springs back from a short drag and closes after a long one.
+    QObject *sheet = m_page->findObject("gallery_import_sheet");
+    QVERIFY(m_page->click("gallery_open_sheet"));
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    m_page->settle(300);
+    const qreal restingY = sheet->property("y").toReal();
+    QQuickItem *handle = m_page->findItem("sheet_drag_handle");
+    QVERIFY(handle);
+    dragVertically(&m_page->view(), handleCentre(handle), 30);
+    QTRY_COMPARE(sheet->property("y").toReal(), restingY);
+    QVERIFY(sheet->property("visible").toBool());
+    dragVertically(&m_page->view(), handleCentre(handle), 120);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+
+    // A draggable sheet opens at half the window and follows the handle.
+    QVERIFY(m_page->click("gallery_open_drag_sheet"));
+    QObject *dragSheet = nullptr;
+    QTRY_VERIFY(dragSheet = [&]() -> QObject * {
+        for (QQuickItem *h : m_page->view().contentItem()->findChildren<QQuickItem *>(QStringLiteral("sheet_drag_handle")))
+            if (h->isVisible())
+                return h;
+        return nullptr;
+    }());
+    QQuickItem *dragHandle = qobject_cast<QQuickItem *>(dragSheet);
+    m_page->settle(300);
+    QQuickItem *popupItem = dragHandle->parentItem()->parentItem();
+    QCOMPARE(popupItem->height(), 400.0);
+    dragVertically(&m_page->view(), handleCentre(dragHandle), -100);
+    QTRY_VERIFY(qAbs(popupItem->height() - 500.0) < 12);
+    dragVertically(&m_page->view(), handleCentre(dragHandle), 350); // below a quarter: closes
+    QTRY_VERIFY(!dragHandle->isVisible());
 }
 
 void TestWidgetGallery::navigationFollowsWidthClass()
