@@ -369,14 +369,46 @@ void PoiRegistry::setPoiTagFilter(QSet<QString> tags)
 
 // ---- derived values ----
 
+namespace {
+// normalizeDate goes through the time-zone rules several times per call; the derived lists ask it
+// for thousands of dates that fall on far fewer days. Each local day already met is kept as the
+// interval [its midnight, the next midnight), and a date inside a known interval is answered from it.
+class LocalDayCache {
+public:
+    DateTime dayOf(const DateTime &date)
+    {
+        if (date.isUtc())
+            return normalizeDate(date);
+        const qint64 us = date.microsecondsSinceEpoch();
+        auto it = m_days.upper_bound(us);
+        if (it != m_days.begin()) {
+            --it;
+            if (us < it->second)
+                return DateTime::fromMicrosecondsSinceEpoch(it->first);
+        }
+        const QDate d = date.date();
+        const DateTime day = DateTime::local(d.year(), d.month(), d.day());
+        const QDate n = d.addDays(1);
+        const DateTime next = DateTime::local(n.year(), n.month(), n.day());
+        if (day.microsecondsSinceEpoch() <= us && us < next.microsecondsSinceEpoch())
+            m_days.emplace(day.microsecondsSinceEpoch(), next.microsecondsSinceEpoch());
+        return day;
+    }
+
+private:
+    std::map<qint64, qint64> m_days;
+};
+} // namespace
+
 QList<TripWithCatches> tripListProvider(const QList<FishingTrip> &trips, const QList<Catch> &catches)
 {
     // Days in order of first appearance, each with its catches in list order.
+    LocalDayCache dayCache;
     QHash<qint64, qsizetype> dayIndex;
     QList<TripWithCatches> days;
     dayIndex.reserve(catches.size());
     for (const Catch &c : catches) {
-        const DateTime day = normalizeDate(c.date);
+        const DateTime day = dayCache.dayOf(c.date);
         const qint64 key = day.microsecondsSinceEpoch();
         auto it = dayIndex.find(key);
         if (it == dayIndex.end()) {
@@ -391,7 +423,7 @@ QList<TripWithCatches> tripListProvider(const QList<FishingTrip> &trips, const Q
     }
     // The later trip of a day wins.
     for (const FishingTrip &trip : trips) {
-        const auto it = dayIndex.constFind(normalizeDate(trip.date).microsecondsSinceEpoch());
+        const auto it = dayIndex.constFind(dayCache.dayOf(trip.date).microsecondsSinceEpoch());
         if (it != dayIndex.cend())
             days[*it].trip = trip;
     }

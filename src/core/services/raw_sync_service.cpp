@@ -19,6 +19,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 
 #include <vector>
 
@@ -331,6 +334,9 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
             if (seenDays.contains(day.microsecondsSinceEpoch()))
                 continue;
             seenDays.insert(day.microsecondsSinceEpoch());
+            // The journal writes are synchronous: let the event loop turn between days.
+            QCoro::Task<> turning = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turning;
             QCoro::Task<FishingTrip> ensuring = trips->ensureTripForDate(c.date, c.latitude, c.longitude);
             const FishingTrip trip = co_await ensuring;
             Log::info(kTag, QStringLiteral("Created trip for ") + logDateText(day));
