@@ -206,6 +206,23 @@ int main(int argc, char *argv[])
         << " new catches, " << notifier.lastReport().skipped << " recognised\n"
         << Qt::flush;
 
+    // One journal write on the UI thread, for reading the stalls above.
+    {
+        QList<qint64> writes;
+        for (int i = 0; i < 50; ++i) {
+            PendingPhoto photo;
+            photo.imagePath = QStringLiteral("photos/pending/bench-%1.jpg").arg(i);
+            QElapsedTimer w;
+            w.start();
+            blockingWait(db.savePendingPhoto(photo));
+            writes.append(w.nsecsElapsed() / 1000);
+        }
+        std::sort(writes.begin(), writes.end());
+        out << "journal write (one record): median " << writes[writes.size() / 2] / 1000.0 << " ms, worst "
+            << writes.last() / 1000.0 << " ms\n"
+            << Qt::flush;
+    }
+
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
         out << "exiftool: not installed, comparison skipped\n";

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void renamedCopyInTheSameFolderIsRecognised();
     void libraryErrorStopsTheRunWithAMessage();
     void secondStartWhileRunningIsDropped();
+    void folderWithoutImagesEndsWithoutEvents();
     void cancelStopsAtTheNextFile();
 
 private:
@@ -273,6 +274,25 @@ void TestFolderSync::cancelStopsAtTheNextFile()
     QCOMPARE(j.notifier.state().status, SyncStatus::done);
     QCOMPARE(j.notifier.state().processed, 1);
     QVERIFY(j.notifier.lastReport().cancelled);
+    QVERIFY(j.catches.catches().isEmpty());
+}
+
+void TestFolderSync::folderWithoutImagesEndsWithoutEvents()
+{
+    const QString folder = m_dir.filePath("no-images");
+    testsupport::writeFile(folder + "/notes.txt", "x");
+    writeJpeg(folder + "/sub/deeper.jpg", {kLat, kLon, DateTime::local(2024, 7, 1, 9), 50});
+    Journal j(m_dir.filePath("no-images-root"), m_server.baseUrl());
+    for (const QString &path : {folder, m_dir.filePath("missing")}) {
+        LogCapture log;
+        QSignalSpy changes(&j.notifier, &SyncNotifier::stateChanged);
+        j.run(path);
+        QCOMPARE(changes.count(), 2); // syncing, then done
+        QCOMPARE(j.notifier.state().status, SyncStatus::done);
+        QCOMPARE(j.notifier.state().total, 0);
+        QVERIFY(log.messages(LogLevel::Info, "RawSyncService").filter("Found ").isEmpty());
+        QVERIFY(log.contains(LogLevel::Info, "SyncProvider", "Sync complete: 0 files processed"));
+    }
     QVERIFY(j.catches.catches().isEmpty());
 }
 
