@@ -13,6 +13,9 @@
 #include "utils/log.h"
 
 #include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 
 using testsupport::PhotoSpec;
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void libraryErrorStopsTheRunWithAMessage();
     void secondStartWhileRunningIsDropped();
     void folderWithoutImagesEndsWithoutEvents();
+    void weatherInBatchesOfFive();
     void cancelStopsAtTheNextFile();
 
 private:
@@ -294,6 +298,41 @@ void TestFolderSync::folderWithoutImagesEndsWithoutEvents()
         QVERIFY(log.contains(LogLevel::Info, "SyncProvider", "Sync complete: 0 files processed"));
     }
     QVERIFY(j.catches.catches().isEmpty());
+}
+
+void TestFolderSync::weatherInBatchesOfFive()
+{
+    const QString folder = m_dir.filePath("twelve-days");
+    for (int d = 0; d < 13; ++d)
+        writeJpeg(folder + QStringLiteral("/day%1.jpg").arg(d), {kLat, kLon, DateTime::local(2024, 9, 1 + d, 8), 60 + d});
+    Journal j(m_dir.filePath("twelve-root"), m_server.baseUrl());
+    // The 13th day already has weather: it gets no request.
+    FishingTrip known;
+    known.date = DateTime::local(2024, 9, 13);
+    known.conditions = QStringLiteral("Clear sky");
+    blockingWait(j.db.saveTrip(known));
+
+    int inFlight = 0;
+    QList<int> startedWith; // requests in flight when each one starts, itself included
+    QList<DateTime> asked;
+    j.trips.setWeatherSource([&](DateTime date, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        startedWith << ++inFlight;
+        asked << date;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(30);
+        co_await timer;
+        --inFlight;
+        co_return std::nullopt;
+    });
+    LogCapture log;
+    j.run(folder);
+    QCOMPARE(asked.size(), 12);
+    QCOMPARE(startedWith, (QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2}));
+    QCOMPARE(asked.first(), DateTime::local(2024, 9, 1));
+    QVERIFY(!asked.contains(DateTime::local(2024, 9, 13)));
+    QCOMPARE(log.messages(LogLevel::Info, "RawSyncService").filter("Trip/weather phase: 13 trips in ").size(), 1);
+    QCOMPARE(j.notifier.lastReport().tripsWithWeather, 0);
 }
 
 QTEST_MAIN(TestFolderSync)
