@@ -33,38 +33,38 @@ void addTag(Exiv2::ExifData &exif, const char *key, const char *type, const QStr
 
 } // namespace
 
-bool writeJpeg(const QString &path, const PhotoSpec &spec)
+bool writeJpeg(const QString &path, const PhotoFixture &photo)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(spec.size, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((spec.seed * 37) % 360, 160, 200));
+    QImage image(photo.size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((photo.seed * 37) % 360, 160, 200));
     {
         QPainter painter(&image);
         painter.setPen(Qt::black);
         // A pattern unique to the seed, so two seeds never give the same bytes.
         for (int bit = 0; bit < 16; ++bit) {
-            if (spec.seed & (1 << bit))
-                painter.fillRect((bit % 8) * spec.size.width() / 8, (bit / 8) * spec.size.height() / 2,
-                                 std::max(1, spec.size.width() / 8), std::max(1, spec.size.height() / 2), Qt::black);
+            if (photo.seed & (1 << bit))
+                painter.fillRect((bit % 8) * photo.size.width() / 8, (bit / 8) * photo.size.height() / 2,
+                                 std::max(1, photo.size.width() / 8), std::max(1, photo.size.height() / 2), Qt::black);
         }
     }
     if (!image.save(path, "JPEG", 85))
         return false;
-    if (!spec.latitude && !spec.taken)
+    if (!photo.latitude && !photo.taken)
         return true;
     try {
         Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.toStdString());
         file->readMetadata();
         Exiv2::ExifData &exif = file->exifData();
-        if (spec.latitude && spec.longitude) {
-            addTag(exif, "Exif.GPSInfo.GPSLatitudeRef", "Ascii", *spec.latitude < 0 ? "S" : "N");
-            addTag(exif, "Exif.GPSInfo.GPSLatitude", "Rational", dms(*spec.latitude));
-            addTag(exif, "Exif.GPSInfo.GPSLongitudeRef", "Ascii", *spec.longitude < 0 ? "W" : "E");
-            addTag(exif, "Exif.GPSInfo.GPSLongitude", "Rational", dms(*spec.longitude));
+        if (photo.latitude && photo.longitude) {
+            addTag(exif, "Exif.GPSInfo.GPSLatitudeRef", "Ascii", *photo.latitude < 0 ? "S" : "N");
+            addTag(exif, "Exif.GPSInfo.GPSLatitude", "Rational", dms(*photo.latitude));
+            addTag(exif, "Exif.GPSInfo.GPSLongitudeRef", "Ascii", *photo.longitude < 0 ? "W" : "E");
+            addTag(exif, "Exif.GPSInfo.GPSLongitude", "Rational", dms(*photo.longitude));
         }
-        if (spec.taken) {
+        if (photo.taken) {
             addTag(exif, "Exif.Photo.DateTimeOriginal", "Ascii",
-                   spec.taken->toQDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+                   photo.taken->toQDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         }
         file->writeMetadata();
     } catch (const Exiv2::AnyError &) {

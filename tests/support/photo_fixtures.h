@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-struct PhotoSpec {
+struct PhotoFixture {
     std::optional<double> latitude;
     std::optional<double> longitude;
     std::optional<DateTime> taken; // written as DateTimeOriginal
@@ -19,6 +19,6 @@ struct PhotoSpec {
 };
 
 // Writes the photo to `path` (parent folders are made); returns false on failure.
-bool writeJpeg(const QString &path, const PhotoSpec &spec);
+bool writeJpeg(const QString &path, const PhotoFixture &photo);
 
 } // namespace testsupport

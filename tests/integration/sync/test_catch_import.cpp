@@ -66,10 +66,10 @@ private Q_SLOTS:
     void folderImportStartsTheSync();
 
 private:
-    QString photo(const QString &name, const testsupport::PhotoSpec &spec)
+    QString photo(const QString &name, const testsupport::PhotoFixture &fixture)
     {
         const QString path = m_dir->filePath("in/" + name);
-        writeJpeg(path, spec);
+        writeJpeg(path, fixture);
         return path;
     }
     bool run() { return blockingWait(importCatchPhoto(&m_screen, refs())); }

@@ -18,7 +18,7 @@
 #include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 
-using testsupport::PhotoSpec;
+using testsupport::PhotoFixture;
 using testsupport::writeJpeg;
 
 namespace {
