@@ -4,6 +4,10 @@ JOBS ?= $(shell nproc)
 DEVSERVICE_PORT ?= 8787
 DEVSERVICE_DATA ?= $(HOME)/.local/share/Lunkerlog/devservice
 
+# Let ccache share compiled objects between clones of the repository.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all bootstrap configure build test run bench fuzz clean
 
 all: build

@@ -1,0 +1,85 @@
+#include "map/map_config.h"
+
+#include "map/tile_cache.h"
+#include "services/service_client.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QStandardPaths>
+
+MapConfig::MapConfig(QObject *parent)
+    : QObject(parent), m_baseUrl(defaultServiceBaseUrl()), m_cacheDir(defaultCacheDirectory())
+{
+}
+
+MapConfig::~MapConfig() = default;
+
+QString MapConfig::tileUrlTemplate(const QString &serviceBaseUrl)
+{
+    QString base = serviceBaseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/api/tiles/{z}/{x}/{y}.png");
+}
+
+std::optional<TileLayerOptions> MapConfig::tileLayerOptionsOrNull(bool enabled, const QString &serviceBaseUrl)
+{
+    if (!enabled)
+        return std::nullopt;
+    TileLayerOptions options;
+    options.urlTemplate = tileUrlTemplate(serviceBaseUrl);
+    options.userAgent = TileCache::userAgent();
+    return options;
+}
+
+QString MapConfig::defaultCacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tiles");
+}
+
+void MapConfig::setServiceBaseUrl(const QString &url)
+{
+    if (url == m_baseUrl)
+        return;
+    m_baseUrl = url;
+    resetCache();
+    emit configChanged();
+}
+
+void MapConfig::setCacheDirectory(const QString &dir)
+{
+    if (dir == m_cacheDir)
+        return;
+    m_cacheDir = dir;
+    resetCache();
+    emit configChanged();
+}
+
+void MapConfig::resetCache()
+{
+    m_cache.reset();
+}
+
+TileCache *MapConfig::tileCache()
+{
+    if (!m_cache)
+        m_cache = std::make_unique<TileCache>(&m_network, urlTemplate(), m_cacheDir);
+    return m_cache.get();
+}
+
+QQmlComponent *MapConfig::tileLayerOrNull(bool enabled)
+{
+    if (!enabled)
+        return nullptr;
+    if (!m_component) {
+        QQmlEngine *engine = qmlEngine(this);
+        if (!engine)
+            return nullptr;
+        m_component = new QQmlComponent(engine, this);
+        m_component->setData("import QtQuick\nimport Lunkerlog\nMapTileLayer { anchors.fill: parent; config: MapConfig }\n",
+                             QUrl());
+        if (m_component->isError())
+            qWarning() << m_component->errors();
+    }
+    return m_component;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// MapConfig: where every map view gets its tiles. One instance per QML engine (a QML singleton);
+// it owns the tile cache that the engine's tile layers share.
+//
+// QML:  Loader { anchors.fill: parent; sourceComponent: MapConfig.tileLayerOrNull(tilesEnabled) }
+// gives no layer (and no request) when tiles are switched off.
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class QQmlComponent;
+class TileCache;
+
+struct TileLayerOptions {
+    QString urlTemplate;
+    int minZoom = 0;
+    int maxZoom = 20;
+    int maxNativeZoom = 19;   // deeper zoom levels enlarge the tiles of this level
+    int tileSize = 256;
+    QByteArray userAgent;
+};
+
+class MapConfig : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString serviceBaseUrl READ serviceBaseUrl WRITE setServiceBaseUrl NOTIFY configChanged)
+    Q_PROPERTY(QString urlTemplate READ urlTemplate NOTIFY configChanged)
+    Q_PROPERTY(QString cacheDirectory READ cacheDirectory WRITE setCacheDirectory NOTIFY configChanged)
+
+public:
+    explicit MapConfig(QObject *parent = nullptr);
+    ~MapConfig() override;
+
+    static QString tileUrlTemplate(const QString &serviceBaseUrl);
+    static std::optional<TileLayerOptions> tileLayerOptionsOrNull(bool enabled, const QString &serviceBaseUrl);
+    static QString defaultCacheDirectory();
+
+    QString serviceBaseUrl() const { return m_baseUrl; }
+    void setServiceBaseUrl(const QString &url);
+    QString urlTemplate() const { return tileUrlTemplate(m_baseUrl); }
+    QString cacheDirectory() const { return m_cacheDir; }
+    void setCacheDirectory(const QString &dir);
+
+    // A component making a tile layer for the map it is loaded into, or null when not enabled.
+    Q_INVOKABLE QQmlComponent *tileLayerOrNull(bool enabled);
+    // The shared cache; rebuilt when the base URL or the cache folder changes.
+    TileCache *tileCache();
+
+signals:
+    void configChanged();
+
+private:
+    void resetCache();
+
+    QString m_baseUrl;
+    QString m_cacheDir;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<TileCache> m_cache;
+    QPointer<QQmlComponent> m_component;
+};

@@ -1,0 +1,243 @@
+#include "domain/spatial.h"
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kCellDegrees = 0.1;
+constexpr int kColumns = 3600; // 360 / kCellDegrees
+constexpr double kPi = 3.14159265358979323846;
+// A meridian degree is at least 110.57 km; a kilometre budget of threshold + 0.5 is widened twofold.
+constexpr double kKmPerDegreeLow = 110.0;
+constexpr double kSafety = 2.0;
+// Venues covering more cells than this are checked against every position instead.
+constexpr qint64 kMaxCellsPerVenue = 40000;
+
+bool inRange(double lat, double lng)
+{
+    return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= 90.0 && std::fabs(lng) <= 180.0;
+}
+
+int floorCell(double value)
+{
+    return int(std::floor(value / kCellDegrees));
+}
+
+int wrapColumn(int column)
+{
+    const int m = column % kColumns;
+    return m < 0 ? m + kColumns : m;
+}
+
+} // namespace
+
+int roundedDistanceKm(double lat1, double lng1, double lat2, double lng2)
+{
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lng1, lat2, lng2, metres);
+    if (!std::isfinite(metres))
+        return 0;
+    return int(std::round(metres / 1000.0));
+}
+
+bool isPointInPolygon(const BoundaryPoints &points, double latitude, double longitude)
+{
+    bool inside = false;
+    if (points.isEmpty())
+        return inside;
+    qsizetype j = points.size() - 1;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double yi = points[i][0], xi = points[i][1];
+        const double yj = points[j][0], xj = points[j][1];
+        if ((yi > latitude) != (yj > latitude)) {
+            const double x = (xj - xi) * (latitude - yi) / (yj - yi) + xi;
+            if (longitude < x)
+                inside = !inside;
+        }
+        j = i;
+    }
+    return inside;
+}
+
+bool hasVenuePolygon(const Venue &venue)
+{
+    return venue.boundaryPoints && venue.boundaryPoints->size() >= 3;
+}
+
+bool isNearVenue(const Venue &venue, double latitude, double longitude, int thresholdKm)
+{
+    if (hasVenuePolygon(venue) && isPointInPolygon(*venue.boundaryPoints, latitude, longitude))
+        return true;
+    return roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude) <= thresholdKm;
+}
+
+QList<NearbyVenue> findNearbyVenues(const QList<Venue> &venues, double latitude, double longitude)
+{
+    QList<NearbyVenue> out;
+    for (const auto &venue : venues) {
+        if (hasVenuePolygon(venue) && isPointInPolygon(*venue.boundaryPoints, latitude, longitude)) {
+            out.append({venue, 0.0});
+            continue;
+        }
+        const int d = roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude);
+        if (d <= kNearbyVenueKm)
+            out.append({venue, double(d)});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const NearbyVenue &a, const NearbyVenue &b) { return a.distanceKm < b.distanceKm; });
+    return out;
+}
+
+std::optional<QString> findNearestVenueName(const QList<Venue> &venues, double latitude, double longitude)
+{
+    double best = std::numeric_limits<double>::infinity();
+    std::optional<QString> name;
+    for (const auto &venue : venues) {
+        const int d = roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude);
+        if (d < best && d <= kNearbyVenueKm) {
+            best = d;
+            name = venue.name;
+        }
+    }
+    return name;
+}
+
+QList<GeoPosition> clusterLocations(const QList<GeoPosition> &positions)
+{
+    QList<GeoPosition> clusters;
+    for (const auto &p : positions) {
+        const bool merged = std::any_of(clusters.cbegin(), clusters.cend(), [&](const GeoPosition &c) {
+            return roundedDistanceKm(c.latitude, c.longitude, p.latitude, p.longitude) < kClusterBelowKm;
+        });
+        if (!merged)
+            clusters.append(p);
+    }
+    return clusters;
+}
+
+bool VenueSpatialIndex::isIndexable(double latitude, double longitude)
+{
+    return inRange(latitude, longitude);
+}
+
+int VenueSpatialIndex::row(double latitude) const
+{
+    return floorCell(latitude + 90.0);
+}
+
+int VenueSpatialIndex::column(double longitude) const
+{
+    return wrapColumn(floorCell(longitude + 180.0));
+}
+
+VenueSpatialIndex::VenueSpatialIndex(const QList<Venue> &venues, int thresholdKm)
+    : m_thresholdKm(thresholdKm), m_venueCount(int(venues.size()))
+{
+    const double latMargin = (thresholdKm + 0.5) / kKmPerDegreeLow * kSafety;
+    std::vector<quint64> cells;
+    for (int index = 0; index < m_venueCount; ++index) {
+        const Venue &v = venues[index];
+        cells.clear();
+        bool always = !inRange(v.latitude, v.longitude) || std::fabs(v.latitude) + latMargin >= 89.0;
+        qint64 cellCount = 0;
+        if (!always) {
+            // Centre box: rows and (wrapping) columns around the centre.
+            const double poleward = (std::fabs(v.latitude) + latMargin) * kPi / 180.0;
+            const double lngMargin = latMargin / std::cos(poleward);
+            const int r0 = row(v.latitude - latMargin), r1 = row(v.latitude + latMargin);
+            const int c0 = floorCell(v.longitude - lngMargin + 180.0), c1 = floorCell(v.longitude + lngMargin + 180.0);
+            cellCount += qint64(r1 - r0 + 1) * (c1 - c0 + 1);
+            if (c1 - c0 + 1 >= kColumns || cellCount > kMaxCellsPerVenue) {
+                always = true;
+            } else {
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c)
+                        cells.push_back(cellKey(r, wrapColumn(c)));
+            }
+        }
+        if (!always && hasVenuePolygon(v)) {
+            // Polygon box in raw coordinates: the crossing rule never holds outside it.
+            double minLat = 90, maxLat = -90, minLng = 180, maxLng = -180;
+            for (const auto &p : *v.boundaryPoints) {
+                if (!inRange(p[0], p[1])) {
+                    always = true;
+                    break;
+                }
+                minLat = std::min(minLat, p[0]);
+                maxLat = std::max(maxLat, p[0]);
+                minLng = std::min(minLng, p[1]);
+                maxLng = std::max(maxLng, p[1]);
+            }
+            if (!always) {
+                constexpr double eps = 1e-6;
+                const int r0 = row(std::max(-90.0, minLat - eps)), r1 = row(std::min(90.0, maxLat + eps));
+                const int c0 = floorCell(minLng - eps + 180.0), c1 = floorCell(maxLng + eps + 180.0);
+                cellCount += qint64(r1 - r0 + 1) * (c1 - c0 + 1);
+                if (cellCount > kMaxCellsPerVenue) {
+                    always = true;
+                } else {
+                    for (int r = r0; r <= r1; ++r)
+                        for (int c = c0; c <= c1; ++c)
+                            cells.push_back(cellKey(r, wrapColumn(c)));
+                }
+            }
+        }
+        if (always) {
+            m_always.push_back(index);
+            continue;
+        }
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (quint64 key : cells)
+            m_cells[key].push_back(index);
+    }
+}
+
+QList<QList<int>> positionIndicesByVenue(const QList<Venue> &venues, const QList<GeoPosition> &positions)
+{
+    QList<QList<int>> result(venues.size());
+    if (venues.isEmpty() || positions.isEmpty())
+        return result;
+    const VenueSpatialIndex index(venues, kVenueCatchKm);
+    for (int p = 0; p < positions.size(); ++p) {
+        const GeoPosition &pos = positions[p];
+        index.forEachCandidate(pos.latitude, pos.longitude, [&](int v) {
+            if (isNearVenue(venues[v], pos.latitude, pos.longitude, kVenueCatchKm))
+                result[v].append(p);
+        });
+    }
+    return result;
+}
+
+QList<QList<int>> positionIndicesByVenueBruteForce(const QList<Venue> &venues, const QList<GeoPosition> &positions)
+{
+    QList<QList<int>> result(venues.size());
+    for (int v = 0; v < venues.size(); ++v)
+        for (int p = 0; p < positions.size(); ++p)
+            if (isNearVenue(venues[v], positions[p].latitude, positions[p].longitude, kVenueCatchKm))
+                result[v].append(p);
+    return result;
+}
+
+QList<int> positionsNearNoVenue(const QList<Venue> &venues, const QList<GeoPosition> &positions)
+{
+    QList<int> out;
+    const VenueSpatialIndex index(venues, kNearbyVenueKm);
+    for (int p = 0; p < positions.size(); ++p) {
+        const GeoPosition &pos = positions[p];
+        bool near = false;
+        index.forEachCandidate(pos.latitude, pos.longitude, [&](int v) {
+            if (!near && isNearVenue(venues[v], pos.latitude, pos.longitude, kNearbyVenueKm))
+                near = true;
+        });
+        if (!near)
+            out.append(p);
+    }
+    return out;
+}

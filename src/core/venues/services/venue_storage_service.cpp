@@ -1,0 +1,236 @@
+#include "venues/services/venue_storage_service.h"
+
+#include "services/sync_lock.h"
+#include "utils/log.h"
+#include "venues/services/venue_service_errors.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+const QString kTag = QStringLiteral("VenueStorage");
+}
+
+VenueStorageService::VenueStorageService(const ServiceClient &client, Duration popularTimeout)
+    : m_client(client), m_popularTimeout(popularTimeout)
+{
+}
+
+VenueStorageService::~VenueStorageService() = default;
+
+QString VenueStorageService::libraryFolder() const
+{
+    return *m_root + QStringLiteral("/Lunkerlog");
+}
+
+QCoro::Task<void> VenueStorageService::configure(QString root)
+{
+    if (m_root == root && m_database)
+        co_return;
+    m_dao.reset();
+    m_database.reset();
+    m_root = root;
+    const QString folder = libraryFolder();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("Could not create the library folder " + folder.toStdString());
+    m_database = VenueDatabase::forPath(folder + QStringLiteral("/venue.db"));
+    m_dao = std::make_unique<VenuesDao>(*m_database);
+    Log::info(kTag, QStringLiteral("Configured with path: ") + root);
+    runLegacyImport();
+}
+
+void VenueStorageService::runLegacyImport()
+{
+    if (!m_dao)
+        return;
+    m_quarantined = 0;
+    if (m_dao->getMigrationState() == QStringLiteral("done"))
+        return;
+    const QString venuesFolder = libraryFolder() + QStringLiteral("/venues");
+    if (!QFileInfo(venuesFolder).isDir()) {
+        m_dao->setMigrationState();
+        return;
+    }
+    SyncLock lock(libraryFolder() + QStringLiteral("/.lock"));
+    if (!lock.acquire()) {
+        Log::warn(kTag, QStringLiteral("Could not acquire sync lock for legacy JSON migration; will retry next launch"));
+        return;
+    }
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const QDir dir(venuesFolder);
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        QStringList files;
+        for (const auto &entry : entries)
+            if (entry.isFile() && entry.suffix().toLower() == QLatin1String("json") &&
+                entry.fileName().toLower().endsWith(QLatin1String(".json")))
+                files.append(entry.absoluteFilePath());
+
+        QList<Venue> kept;
+        int discarded = 0;
+        for (const auto &path : files) {
+            try {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("Could not read " + path.toStdString() + ": " +
+                                             file.errorString().toStdString());
+                const QByteArray bytes = file.readAll();
+                const auto json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+                if (!json.is_object())
+                    throw VenueFormatError("Venue file does not hold a JSON object");
+                Venue venue = Venue::fromJson(json);
+                if (venue.visibility == VenueVisibility::personal)
+                    kept.append(std::move(venue));
+                else
+                    ++discarded;
+            } catch (const std::exception &e) {
+                Log::warn(kTag, QStringLiteral("Corrupt venue file quarantined during migration: ") + path, e);
+                ++m_quarantined;
+                quarantine(path);
+            }
+        }
+        m_dao->upsertMany(kept);
+        for (const auto &path : files)
+            if (QFileInfo::exists(path))
+                QFile::remove(path);
+        QDir().rmdir(venuesFolder);
+        m_dao->setMigrationState();
+        Log::info(kTag, QStringLiteral("Legacy JSON migration complete in %1ms: %2 personal kept, %3 shared "
+                                       "discarded, %4 quarantined")
+                            .arg(timer.elapsed())
+                            .arg(kept.size())
+                            .arg(discarded)
+                            .arg(m_quarantined));
+    } catch (const std::exception &e) {
+        Log::warn(kTag, QStringLiteral("Legacy JSON migration failed; will retry next launch"), e);
+    }
+    lock.release();
+}
+
+void VenueStorageService::quarantine(const QString &filePath)
+{
+    const QString folder = libraryFolder() + QStringLiteral("/quarantine");
+    if (!QDir().mkpath(folder))
+        return;
+    const QString target = folder + QLatin1Char('/') + QFileInfo(filePath).fileName();
+    if (QFile::rename(filePath, target))
+        return;
+    if (QFile::copy(filePath, target))
+        QFile::remove(filePath);
+}
+
+QCoro::Task<QList<Venue>> VenueStorageService::loadAll()
+{
+    if (!m_dao)
+        co_return QList<Venue>{};
+    QElapsedTimer timer;
+    timer.start();
+    QList<Venue> venues = m_dao->getAll();
+    std::stable_sort(venues.begin(), venues.end(),
+                     [](const Venue &a, const Venue &b) { return QString::compare(a.name, b.name) < 0; });
+    Log::info(kTag, QStringLiteral("Loaded %1 venues in %2ms").arg(venues.size()).arg(timer.elapsed()));
+    co_return venues;
+}
+
+QCoro::Task<void> VenueStorageService::save(Venue venue)
+{
+    if (!m_dao)
+        co_return;
+    m_dao->upsert(venue);
+    Log::info(kTag, QStringLiteral("Saved venue: ") + venue.name);
+}
+
+QCoro::Task<void> VenueStorageService::remove(QString name)
+{
+    if (!m_dao)
+        co_return;
+    m_dao->deleteByName(name);
+    Log::info(kTag, QStringLiteral("Deleted venue: ") + name);
+}
+
+QCoro::Task<QList<Venue>> VenueStorageService::findInBounds(double north, double east, double south, double west)
+{
+    if (!m_dao)
+        co_return QList<Venue>{};
+    co_return m_dao->findInBounds(north, east, south, west);
+}
+
+QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode)
+{
+    if (!m_dao)
+        co_return;
+    std::optional<SyncLock> lock;
+    if (m_root) {
+        lock.emplace(libraryFolder() + QStringLiteral("/.lock"));
+        if (!lock->acquire()) {
+            Log::warn(kTag, QStringLiteral("Could not acquire sync lock, skipping sync"));
+            co_return;
+        }
+    }
+    try {
+        co_await fetchAndStorePopular(countryCode);
+    } catch (const std::exception &e) {
+        Log::warn(kTag, QStringLiteral("Popular venue sync failed — offline?"), e);
+    }
+    if (lock)
+        lock->release();
+}
+
+QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QUrlQuery query = formQuery({{QStringLiteral("countryCode"), countryCode}, {QStringLiteral("limit"), QStringLiteral("50")}});
+    const ServiceResponse response =
+        co_await m_client.get(QStringLiteral("/api/venues/popular"), query, {}, m_popularTimeout);
+    requireAnswer(response);
+    if (response.status != 200) {
+        Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP %1, skipping").arg(response.status));
+        co_return;
+    }
+    // The store may have been reconfigured while the request was under way.
+    if (!m_dao)
+        co_return;
+    const auto body = nlohmann::ordered_json::parse(response.body.constData(),
+                                                    response.body.constData() + response.body.size());
+    if (!body.is_array())
+        throw VenueFormatError("Popular venues answer is not a JSON array");
+
+    QHash<QString, qint64> stored;
+    for (const auto &iv : m_dao->allIdsAndVersions())
+        stored.insert(iv.id, iv.version.value_or(0));
+
+    QList<Venue> queued;
+    int added = 0, updated = 0, unchanged = 0;
+    for (const auto &element : body) {
+        Venue venue = venueFromServerJson(element, countryCode);
+        const qint64 serverVersion = venue.publishedVersion.value_or(1);
+        const auto it = stored.constFind(venue.id);
+        if (it == stored.constEnd()) {
+            ++added;
+            queued.append(std::move(venue));
+        } else if (*it < serverVersion) {
+            ++updated;
+            queued.append(std::move(venue));
+        } else {
+            ++unchanged;
+        }
+    }
+    m_dao->upsertMany(queued);
+    Log::info(kTag, QStringLiteral("Popular sync (%1) completed in %2ms: %3 new, %4 updated, %5 unchanged")
+                        .arg(countryCode)
+                        .arg(timer.elapsed())
+                        .arg(added)
+                        .arg(updated)
+                        .arg(unchanged));
+}
+
+QCoro::Task<QStringList> VenueImageService::getImageDirectory(QString venueId)
+{
+    Q_UNUSED(venueId);
+    co_return QStringList{};
+}

@@ -1,0 +1,66 @@
+#pragma once
+// VenueStorageService: the venue store of the open library. Opens the library's venue.db, imports
+// the legacy per-venue JSON files once, answers the venue list and viewport queries, saves and
+// deletes venues, and fills the catalogue with the service's popular venues of one country.
+// Log tag "VenueStorage".
+
+#include "services/service_client.h"
+#include "venues/data/venues_dao.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class VenueStorageService {
+public:
+    using Duration = std::chrono::milliseconds;
+    static constexpr Duration kPopularTimeout{10000};
+
+    explicit VenueStorageService(const ServiceClient &client, Duration popularTimeout = kPopularTimeout);
+    ~VenueStorageService();
+    VenueStorageService(const VenueStorageService &) = delete;
+    VenueStorageService &operator=(const VenueStorageService &) = delete;
+
+    // Opens <root>/Lunkerlog/venue.db (closing another library's) and runs the legacy import.
+    QCoro::Task<void> configure(QString root);
+    bool isConfigured() const { return m_dao != nullptr; }
+    std::optional<QString> root() const { return m_root; }
+
+    QCoro::Task<QList<Venue>> loadAll();
+    QCoro::Task<void> save(Venue venue);
+    // Deletes every venue with that name.
+    QCoro::Task<void> remove(QString name);
+    QCoro::Task<QList<Venue>> findInBounds(double north, double east, double south, double west);
+    // Never fails: logs and returns.
+    QCoro::Task<void> syncPopularVenues(QString countryCode);
+
+    // Legacy files quarantined by the last import.
+    int quarantinedCount() const { return m_quarantined; }
+
+    static Venue _venueFromServerJson(const nlohmann::ordered_json &json, const QString &fallbackCountryCode)
+    {
+        return ::venueFromServerJson(json, fallbackCountryCode);
+    }
+
+private:
+    QString libraryFolder() const;
+    void runLegacyImport();
+    void quarantine(const QString &filePath);
+    QCoro::Task<void> fetchAndStorePopular(QString countryCode);
+
+    const ServiceClient &m_client;
+    Duration m_popularTimeout;
+    std::unique_ptr<VenueDatabase> m_database;
+    std::unique_ptr<VenuesDao> m_dao;
+    std::optional<QString> m_root;
+    int m_quarantined = 0;
+};
+
+// Gives the folder of a downloaded venue's images. This build keeps the service's image file names
+// in `imagePaths` and downloads nothing, so it answers an empty list for every venue.
+class VenueImageService {
+public:
+    QCoro::Task<QStringList> getImageDirectory(QString venueId);
+};

@@ -1,0 +1,419 @@
+#include <QtTest>
+#include <QAbstractItemModelTester>
+
+#include "utils/coro.h"
+#include "utils/log.h"
+#include "venues/portal_links.h"
+#include "venues/providers/venue_list_model.h"
+#include "venues/providers/venue_state.h"
+
+#include <QNetworkAccessManager>
+
+#include <QCoro/QCoroSignal>
+
+#include <GeographicLib/Geodesic.hpp>
+
+namespace {
+
+Venue venue(const QString &name, qint64 ranking = 0, const QString &region = "Clare", VenueType type = VenueType::lake,
+            double lat = 53.0, double lng = -8.0)
+{
+    Venue v;
+    v.id = newVenueId();
+    v.name = name;
+    v.type = type;
+    v.region = region;
+    v.country = "IE";
+    v.latitude = lat;
+    v.longitude = lng;
+    v.ranking = ranking;
+    return v;
+}
+
+Catch catchAt(double lat, double lng, const DateTime &date, std::optional<double> grams = std::nullopt,
+              std::optional<QString> species = std::nullopt, std::optional<QString> method = std::nullopt)
+{
+    Catch c;
+    c.title = "c";
+    c.latitude = lat;
+    c.longitude = lng;
+    c.date = date;
+    c.weightGrams = grams;
+    c.species = species;
+    c.method = method;
+    return c;
+}
+
+QStringList names(const QList<Venue> &venues, const QList<int> &order)
+{
+    QStringList out;
+    for (int i : order)
+        out.append(venues[i].name);
+    return out;
+}
+
+QStringList names(const QList<Venue> &venues)
+{
+    QStringList out;
+    for (const auto &v : venues)
+        out.append(v.name);
+    return out;
+}
+
+} // namespace
+
+class TestVenueState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fuzzyAndSearchScores_data();
+    void fuzzyAndSearchScores();
+    void filteredOrder();
+    void filters();
+    void recentVenues();
+    void venueCatchFiltersAndSort();
+    void speciesMethodsRegionsLists();
+    void catalogueNearbyCatches();
+    void updateCheckSelection();
+    void listNotifierWritesThroughStore();
+    void listNotifierLoadsOnNewRoot();
+    void derivedStateFollowsInputs();
+    void viewportDropsStaleAnswers();
+    void viewportResetOnRootChange();
+    void firstRunPrompt();
+    void portalLinks();
+    void listModel();
+};
+
+void TestVenueState::fuzzyAndSearchScores_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("score");
+    QTest::newRow("prefix") << "Lough Derg" << "Clare" << 0 << "lough" << 0;
+    QTest::newRow("substring") << "Lough Derg" << "Clare" << 0 << "derg" << 6;
+    QTest::newRow("fuzzy gaps") << "Lough Derg" << "Clare" << 0 << "ldg" << 107;
+    QTest::newRow("case") << "Lough Derg" << "Clare" << 0 << "DERG" << 6;
+    QTest::newRow("region") << "Lough Derg" << "Clare" << 0 << "clare" << 50;
+    QTest::newRow("words") << "Lough Derg" << "Clare" << 0 << "derg clare" << 400;
+    QTest::newRow("type label") << "Grand" << "Kildare" << 3 << "canal" << 50;
+    QTest::newRow("no match") << "Lough Derg" << "Clare" << 0 << "zzz" << -1;
+    QTest::newRow("empty") << "Lough Derg" << "Clare" << 0 << "" << 0;
+}
+
+void TestVenueState::fuzzyAndSearchScores()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, region);
+    QFETCH(int, type);
+    QFETCH(QString, query);
+    QFETCH(int, score);
+    QCOMPARE(VenueSearch::_venueSearchScore(venue(name, 0, region, VenueType(type)), query), score);
+}
+
+void TestVenueState::filteredOrder()
+{
+    const QList<Venue> venues{venue("B", 5), venue("A", 9), venue("C", 9)};
+    const auto none = [](int) { return false; };
+    VenueListFilters f;
+    QCOMPARE(names(venues, filteredVenueIndices(venues, f, {}, none)), (QStringList{"A", "C", "B"}));
+    QCOMPARE(names(venues, filteredVenueIndices(venues, f, {0}, none)), (QStringList{"B", "A", "C"}));
+    // A query sorts by score and ignores the recent venues; blanks around it are dropped.
+    const QList<Venue> lakes{venue("Lough Derg"), venue("Derg Lake"), venue("Other", 0, "Derg")};
+    f.searchQuery = "  derg ";
+    QCOMPARE(names(lakes, filteredVenueIndices(lakes, f, {2}, none)), (QStringList{"Derg Lake", "Lough Derg", "Other"}));
+}
+
+void TestVenueState::filters()
+{
+    Venue hidden = venue("Hidden");
+    hidden.hidden = true;
+    Venue pike = venue("Pike Lake", 0, "Galway", VenueType::river);
+    pike.fishSpecies = {"Pike"};
+    const QList<Venue> venues{hidden, pike, venue("Plain")};
+    const auto hasCatches = [](int i) { return i == 1; };
+    auto run = [&](const VenueListFilters &f) { return names(venues, filteredVenueIndices(venues, f, {}, hasCatches)); };
+    VenueListFilters f;
+    QCOMPARE(run(f), (QStringList{"Pike Lake", "Plain"}));
+    f.showHidden = true;
+    QCOMPARE(run(f), (QStringList{"Hidden", "Pike Lake", "Plain"}));
+    QCOMPARE(run({.type = VenueType::river}), QStringList{"Pike Lake"});
+    QCOMPARE(run({.region = QString("Clare")}), QStringList{"Plain"});
+    QCOMPARE(run({.region = QString("clare")}), QStringList{});
+    QCOMPARE(run({.species = QString("Pike")}), QStringList{"Pike Lake"});
+    QCOMPARE(run({.species = QString("pike")}), QStringList{});
+    QCOMPARE(run({.withCatches = true}), QStringList{"Pike Lake"});
+}
+
+void TestVenueState::recentVenues()
+{
+    const QList<Venue> venues{venue("A", 0, "", VenueType::lake, 53, -8), venue("B", 0, "", VenueType::lake, 54, -8),
+                              venue("C", 0, "", VenueType::lake, 55, -8), venue("D", 0, "", VenueType::lake, 56, -8),
+                              venue("E", 0, "", VenueType::lake, 10, 10)};
+    const QList<Catch> catches{catchAt(53, -8, DateTime::local(2024, 1, 1)), catchAt(54, -8, DateTime::local(2024, 3, 1)),
+                               catchAt(55, -8, DateTime::local(2024, 2, 1)), catchAt(56, -8, DateTime::local(2023, 1, 1)),
+                               catchAt(53, -8, DateTime::local(2024, 4, 1))};
+    const auto indices = venueCatchIndices(venues, catches);
+    QCOMPARE(indices[0], (QList<int>{0, 4}));
+    QCOMPARE(names(venues, recentVenueIndices(venues, catches, indices)), (QStringList{"A", "B", "C"}));
+}
+
+void TestVenueState::venueCatchFiltersAndSort()
+{
+    const QList<Catch> catches{catchAt(0, 0, DateTime::local(2024, 3, 5), 3000, "Pike", "Lure"),
+                               catchAt(0, 0, DateTime::local(2023, 3, 9), std::nullopt, "Perch", "Fly"),
+                               catchAt(0, 0, DateTime::local(2024, 6, 1), 1200, "Pike", "Fly")};
+    auto weights = [](const QList<Catch> &list) {
+        QList<double> out;
+        for (const auto &c : list)
+            out.append(c.weightGrams.value_or(-1));
+        return out;
+    };
+    QCOMPARE(weights(filterVenueCatches(catches, {.sort = VenueCatchSort::heaviest})), (QList<double>{3000, 1200, -1}));
+    QCOMPARE(weights(filterVenueCatches(catches, {})), (QList<double>{1200, 3000, -1})); // newest first
+    QCOMPARE(weights(filterVenueCatches(catches, {.month = 3})), (QList<double>{3000, -1}));
+    QCOMPARE(weights(filterVenueCatches(catches, {.species = QString("Pike"), .method = QString("Fly")})),
+             (QList<double>{1200}));
+    QVERIFY(filterVenueCatches(catches, {.species = QString("pike")}).isEmpty());
+}
+
+void TestVenueState::speciesMethodsRegionsLists()
+{
+    const QList<Catch> catches{catchAt(0, 0, {}, {}, "pike", "Fly"), catchAt(0, 0, {}, {}, "Pike", QString()),
+                               catchAt(0, 0, {}, {}, "Pike", std::nullopt), catchAt(0, 0, {}, {}, std::nullopt, "Lure")};
+    QCOMPARE(venueCatchSpeciesList(catches), (QStringList{"Pike", "pike"}));
+    QCOMPARE(venueCatchMethodsList(catches), (QStringList{"Fly", "Lure"}));
+    Venue a = venue("A", 0, "Galway");
+    a.fishSpecies = {"Trout", "Pike"};
+    Venue b = venue("B", 0, "");
+    b.fishSpecies = {"Pike", "Bream"};
+    QCOMPARE(venueFishSpecies({a, b}), (QStringList{"Bream", "Pike", "Trout"}));
+    QCOMPARE(venueRegions({a, b, venue("C", 0, "Galway")}), (QStringList{"", "Galway"}));
+}
+
+void TestVenueState::catalogueNearbyCatches()
+{
+    double lat14, lng14, lat16, lng16;
+    GeographicLib::Geodesic::WGS84().Direct(53, -8, 90, 1400, lat14, lng14);
+    GeographicLib::Geodesic::WGS84().Direct(53, -8, 90, 1600, lat16, lng16);
+    const QList<Catch> catches{catchAt(lat16, lng16, {}, 1), catchAt(lat14, lng14, {}, 2)};
+    Venue v = venue("Cat", 0, "", VenueType::lake, 53, -8);
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches).size(), 1);
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches)[0].weightGrams, std::optional<double>(2));
+    v.boundaryPoints = BoundaryPoints{{53.01, -7.99}, {52.99, -7.99}, {53.0, -7.96}};
+    QCOMPARE(catalogueVenueNearbyCatches(v, catches).size(), 2);
+    QCOMPARE(venueCatches(venue("Lib", 0, "", VenueType::lake, 53, -8), catches).size(), 2); // 2 km rule
+}
+
+void TestVenueState::updateCheckSelection()
+{
+    Venue a = venue("A"), b = venue("B"), c = venue("C");
+    a.isDownloaded = true;
+    a.publishedVersion = 3;
+    b.isDownloaded = true;
+    c.publishedVersion = 2;
+    QCOMPARE(venuesToCheckForUpdates({a, b, c}), (QList<IdAndVersion>{{a.id, 3}}));
+    QVERIFY(venuesToCheckForUpdates({b, c}).isEmpty());
+}
+
+void TestVenueState::listNotifierWritesThroughStore()
+{
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    ServiceClient client(&network, "http://127.0.0.1:9");
+    VenueStorageService store(client);
+    blockingWait(store.configure(dir.path()));
+    VenueListNotifier list(store);
+    QSignalSpy changed(&list, &VenueListNotifier::venuesChanged);
+    LogCapture log;
+
+    blockingWait(list.upsertVenue(venue("b")));
+    blockingWait(list.upsertVenue(venue("B")));
+    blockingWait(list.upsertVenue(venue("a")));
+    QCOMPARE(names(list.venues()), (QStringList{"B", "a", "b"}));
+    // Same name, another id: replaced in place.
+    Venue again = venue("a", 7);
+    blockingWait(list.upsertVenue(again));
+    QCOMPARE(names(list.venues()), (QStringList{"B", "a", "b"}));
+    QCOMPARE(list.venues()[1].id, again.id);
+    blockingWait(list.updateVenue(venue("unknown")));
+    QCOMPARE(list.venues().size(), 3);
+    blockingWait(list.deleteVenue("B"));
+    QCOMPARE(names(list.venues()), (QStringList{"a", "b"}));
+    QCOMPARE(changed.size(), 6);
+    QVERIFY(log.contains(LogLevel::Info, "VenueProvider", "Upserted venue: a"));
+    QVERIFY(log.contains(LogLevel::Info, "VenueProvider", "Updated venue: unknown"));
+    QVERIFY(log.contains(LogLevel::Info, "VenueProvider", "Deleted venue: B"));
+
+    blockingWait(list.loadVenues());
+    QCOMPARE(names(list.venues()), (QStringList{"a", "a", "b", "unknown"})); // the store keeps both ids of "a"
+    QVERIFY(log.contains(LogLevel::Info, "VenueProvider", "Loaded 4 venues"));
+
+    // A failing store leaves the list alone and reaches the caller.
+    Venue bad = venue("zz");
+    bad.country = "IRL";
+    QVERIFY_THROWS_EXCEPTION(VenueValidationError, blockingWait(list.upsertVenue(bad)));
+    QCOMPARE(list.venues().size(), 4);
+}
+
+void TestVenueState::listNotifierLoadsOnNewRoot()
+{
+    QTemporaryDir first, second;
+    QNetworkAccessManager network;
+    ServiceClient client(&network, "http://127.0.0.1:9");
+    VenueStorageService store(client);
+    blockingWait(store.configure(first.path()));
+    blockingWait(store.save(venue("First")));
+    VenueListNotifier list(store);
+    QSignalSpy changed(&list, &VenueListNotifier::venuesChanged);
+    list.libraryRootChanged(first.path());
+    QVERIFY(list.venues().isEmpty()); // scheduled, not run inside the call
+    QVERIFY(changed.wait(2000));
+    QCOMPARE(names(list.venues()), QStringList{"First"});
+
+    list.libraryRootChanged(first.path()); // same root: nothing
+    list.libraryRootChanged(std::nullopt);  // none: nothing
+    QVERIFY(!changed.wait(100));
+    blockingWait(store.configure(second.path()));
+    list.libraryRootChanged(second.path());
+    QVERIFY(changed.wait(2000));
+    QVERIFY(list.venues().isEmpty());
+}
+
+void TestVenueState::derivedStateFollowsInputs()
+{
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    ServiceClient client(&network, "http://127.0.0.1:9");
+    VenueStorageService store(client);
+    blockingWait(store.configure(dir.path()));
+    VenueListNotifier list(store);
+    VenueFilterState filters;
+    VenueCatchFilterState catchFilters;
+    VenueDerivedState derived(list, filters, catchFilters);
+    blockingWait(list.upsertVenue(venue("A", 1, "Clare", VenueType::lake, 53, -8)));
+    blockingWait(list.upsertVenue(venue("B", 9, "Kerry", VenueType::lake, 52, -9)));
+    QCOMPARE(names(derived.filteredVenues()), (QStringList{"B", "A"}));
+    QCOMPARE(derived.regions(), (QStringList{"Clare", "Kerry"}));
+
+    derived.setCatches({catchAt(53.001, -8, DateTime::local(2024, 1, 1), 900), catchAt(40, 0, DateTime::local(2024, 1, 2)),
+                        catchAt(40.001, 0, DateTime::local(2024, 1, 3)), catchAt(53, -8.001, DateTime::local(2024, 5, 1), 2000)});
+    QCOMPARE(names(derived.filteredVenues()), (QStringList{"A", "B"})); // A holds the latest catch
+    QCOMPARE(names(derived.recentVenues()), QStringList{"A"});
+    QCOMPARE(derived.venueCatchesAt(0).size(), 2);
+    QCOMPARE(derived.unmatchedCatchLocations(), (QList<GeoPosition>{{40, 0}}));
+
+    QSignalSpy filtered(&derived, &VenueDerivedState::filteredVenuesChanged);
+    QVERIFY(filters.setProperty("withCatches", true)); // as QML sets it
+    filters.setWithCatchesFilter(true);                 // unchanged: no recomputation
+    QCOMPARE(filtered.size(), 1);
+    QCOMPARE(names(derived.filteredVenues()), QStringList{"A"});
+    filters.setSearchQuery("kerry");
+    QVERIFY(derived.filteredVenues().isEmpty());
+
+    QVERIFY(catchFilters.setProperty("sort", 1));
+    QVERIFY(catchFilters.filters().sort == VenueCatchSort::heaviest);
+    QVERIFY(catchFilters.setProperty("monthFilter", 13));
+    QVERIFY(!catchFilters.filters().month);
+    const QList<Catch> sorted = derived.filteredVenueCatchesOf(list.venues()[0]);
+    QCOMPARE(sorted.size(), 2);
+    QCOMPARE(sorted[0].weightGrams, std::optional<double>(2000));
+}
+
+void TestVenueState::viewportDropsStaleAnswers()
+{
+    // Answers are released by hand, in any order.
+    QList<std::shared_ptr<QTimer>> gates;
+    ViewportVenuesNotifier viewport([&](double north, double, double, double) -> QCoro::Task<QList<Venue>> {
+        auto gate = std::make_shared<QTimer>();
+        gate->setSingleShot(true);
+        gates.append(gate);
+        co_await qCoro(gate.get(), &QTimer::timeout);
+        co_return QList<Venue>{venue(QString::number(north))};
+    });
+    QSignalSpy changed(&viewport, &ViewportVenuesNotifier::venuesChanged);
+    viewport.setBounds(1, 0, 1, 0);
+    viewport.setBounds(2, 0, 1, 0);
+    QCOMPARE(gates.size(), 2);
+    gates[1]->start(0);
+    QVERIFY(changed.wait(1000));
+    gates[0]->start(0);
+    QTest::qWait(50);
+    QCOMPARE(names(viewport.venues()), QStringList{"2"});
+    QCOMPARE(changed.size(), 1);
+
+    // A failing query is logged and changes nothing.
+    LogCapture log;
+    ViewportVenuesNotifier failing([](double, double, double, double) -> QCoro::Task<QList<Venue>> {
+        throw std::runtime_error("disk gone");
+        co_return QList<Venue>{};
+    });
+    failing.setBounds(1, 0, 1, 0);
+    QTest::qWait(10);
+    QVERIFY(log.contains(LogLevel::Warning, "VenuesInViewport", "findInBounds failed"));
+}
+
+void TestVenueState::viewportResetOnRootChange()
+{
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    ServiceClient client(&network, "http://127.0.0.1:9");
+    VenueStorageService store(client);
+    blockingWait(store.configure(dir.path()));
+    blockingWait(store.save(venue("Inside", 0, "", VenueType::lake, 53, -8)));
+    blockingWait(store.save(venue("Outside", 0, "", VenueType::lake, 10, 10)));
+    ViewportVenuesNotifier viewport(store);
+    viewport.libraryRootChanged(dir.path());
+    viewport.setBounds(54, 52, -7, -9);
+    QTRY_COMPARE(names(viewport.venues()), QStringList{"Inside"});
+    viewport.libraryRootChanged(QString("/elsewhere"));
+    QVERIFY(viewport.venues().isEmpty());
+}
+
+void TestVenueState::firstRunPrompt()
+{
+    InMemoryPreferenceStore prefs;
+    QVERIFY(shouldShowFirstRunCatalogPrompt(prefs));
+    markFirstRunCatalogPromptShown(prefs);
+    QVERIFY(!shouldShowFirstRunCatalogPrompt(prefs));
+    QCOMPARE(prefs.getBool("venue_first_run_prompt_shown"), std::optional<bool>(true));
+}
+
+void TestVenueState::portalLinks()
+{
+    const PortalLinks links("https://portal.example/");
+    QCOMPARE(links.addVenue().toString(), QStringLiteral("https://portal.example/venues/new"));
+    QCOMPARE(links.addVenue(53.5, -8).toString(), QStringLiteral("https://portal.example/venues/new?lat=53.5&lng=-8.0"));
+    QCOMPARE(links.addVenue(std::nullopt, 7.25).toString(), QStringLiteral("https://portal.example/venues/new?lng=7.25"));
+    QCOMPARE(links.editVenue("abc-1").toString(), QStringLiteral("https://portal.example/venues/abc-1/edit"));
+    QCOMPARE(links.editVenue("../x?y").toString(QUrl::FullyEncoded),
+             QStringLiteral("https://portal.example/venues/..%2Fx%3Fy/edit"));
+    QUrl opened;
+    QCOMPARE(PortalLinks::open(links.addVenue(), [&](const QUrl &u) { opened = u; return true; }), std::nullopt);
+    QCOMPARE(opened, links.addVenue());
+    QCOMPARE(PortalLinks::open(links.addVenue(), [](const QUrl &) { return false; }),
+             std::optional<QString>("Could not open https://portal.example/venues/new"));
+}
+
+void TestVenueState::listModel()
+{
+    VenueListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Venue a = venue("A", 0, "Clare", VenueType::canal);
+    a.boundaryPoints = BoundaryPoints{{1, 2}, {3, 4}};
+    model.setVenues({a, venue("B")});
+    QCOMPARE(model.rowCount(), 2);
+    const QModelIndex first = model.index(0);
+    QCOMPARE(model.data(first, VenueListModel::NameRole).toString(), QStringLiteral("A"));
+    QCOMPARE(model.data(first, VenueListModel::TypeLabelRole).toString(), QStringLiteral("Canal"));
+    QCOMPARE(model.data(first, VenueListModel::TypeIconRole).toString(), QStringLiteral("straighten"));
+    QCOMPARE(model.data(first, VenueListModel::BoundaryPointsRole).toList().size(), 2);
+    QVERIFY(!model.data(model.index(1), VenueListModel::BoundaryPointsRole).isValid());
+    QVERIFY(model.roleNames().values().contains("typeColor"));
+    model.setPackages({});
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVenueState)
+#include "test_venue_state.moc"
