@@ -83,18 +83,19 @@ TripListModel::TripListModel(TripList &trips, QObject *parent)
                       parent),
       m_trips(trips)
 {
-    connect(&trips, &TripList::changed, this, &TripListModel::refresh);
-    refresh();
+    connect(&trips, &TripList::changed, this, &TripListModel::takeSnapshot);
+    takeSnapshot();
 }
 
-int TripListModel::sourceCount() const
+void TripListModel::takeSnapshot()
 {
-    return int(m_trips.value().size());
+    m_snapshot = m_trips.value();
+    refresh();
 }
 
 QVariant TripListModel::value(int row, int role) const
 {
-    const TripWithCatches &entry = m_trips.value().at(row);
+    const TripWithCatches &entry = m_snapshot.at(row);
     const FishingTrip &t = entry.trip;
     switch (role) {
     case IdRole: return t.id;

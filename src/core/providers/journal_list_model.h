@@ -57,11 +57,13 @@ public:
     explicit TripListModel(TripList &trips, QObject *parent = nullptr);
 
 protected:
-    int sourceCount() const override;
+    int sourceCount() const override { return int(m_snapshot.size()); }
     QVariant value(int row, int role) const override;
 
 private:
+    void takeSnapshot();
     TripList &m_trips;
+    QList<TripWithCatches> m_snapshot; // the rows the views were last told about
 };
 
 class PendingPhotoListModel : public RecordListModel {

@@ -438,7 +438,7 @@ std::map<DateTime, TripWithCatches> calendarTripsProvider(const QList<TripWithCa
 {
     std::map<DateTime, TripWithCatches> result;
     for (const TripWithCatches &entry : tripList) {
-        const DateTime local = entry.trip.date.toLocal();
+        const QDate local = entry.trip.date.toLocal().date();
         if (local.year() == year && local.month() == month)
             result.emplace(normalizeDate(entry.trip.date), entry);
     }
@@ -494,16 +494,28 @@ QList<Poi> filteredVenuePoiProvider(const QList<Poi> &pois, const QSet<QString> 
 
 // ---- TripList ----
 
-TripList::TripList(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent)
-    : QObject(parent), m_trips(trips), m_catches(catches)
+TripList::TripList(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent, int notifyIntervalMs)
+    : QObject(parent), m_trips(trips), m_catches(catches), m_notify(new QTimer(this))
 {
-    connect(&trips, &FishingTripNotifier::changed, this, &TripList::recompute);
-    connect(&catches, &CatchNotifier::changed, this, &TripList::recompute);
-    recompute();
+    m_notify->setSingleShot(true);
+    m_notify->setInterval(notifyIntervalMs);
+    connect(m_notify, &QTimer::timeout, this, &TripList::changed);
+    connect(&trips, &FishingTripNotifier::changed, this, &TripList::inputChanged);
+    connect(&catches, &CatchNotifier::changed, this, &TripList::inputChanged);
 }
 
-void TripList::recompute()
+void TripList::inputChanged()
 {
-    m_value = tripListProvider(m_trips.trips(), m_catches.catches());
-    Q_EMIT changed();
+    m_dirty = true;
+    if (!m_notify->isActive())
+        m_notify->start();
+}
+
+const QList<TripWithCatches> &TripList::value() const
+{
+    if (m_dirty) {
+        m_value = tripListProvider(m_trips.trips(), m_catches.catches());
+        m_dirty = false;
+    }
+    return m_value;
 }

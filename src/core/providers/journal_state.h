@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -208,19 +209,25 @@ inline int pendingPhotoCountProvider(const QList<PendingPhoto> &photos) { return
 QStringList venuePoiTagsProvider(const QList<Poi> &pois);
 QList<Poi> filteredVenuePoiProvider(const QList<Poi> &pois, const QSet<QString> &tagFilter);
 
-// Caches tripListProvider and recomputes it when the trips or the catches change.
+// Caches tripListProvider. The value is recomputed when read after the trips or the catches
+// changed; `changed()` is sent at most once per `notifyInterval`, so a sync that stores a catch
+// every few milliseconds does not make the views rebuild the list for each one.
 class TripList : public QObject {
     Q_OBJECT
 public:
-    TripList(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent = nullptr);
-    const QList<TripWithCatches> &value() const { return m_value; }
+    static constexpr int kDefaultNotifyIntervalMs = 100;
+    TripList(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent = nullptr,
+             int notifyIntervalMs = kDefaultNotifyIntervalMs);
+    const QList<TripWithCatches> &value() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    void recompute();
+    void inputChanged();
     FishingTripNotifier &m_trips;
     CatchNotifier &m_catches;
-    QList<TripWithCatches> m_value;
+    QTimer *m_notify;
+    mutable QList<TripWithCatches> m_value;
+    mutable bool m_dirty = true;
 };

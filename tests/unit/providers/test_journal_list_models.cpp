@@ -67,8 +67,10 @@ void TestJournalListModels::catchesAndTripsFollowTheirHolders()
     blockingWait(catches.addCatch(makeCatch(DateTime::local(2025, 6, 15, 9), "photos/2025/06/b.jpg")));
     blockingWait(catches.addCatch(makeCatch(DateTime::local(2025, 6, 15, 10), "photos/2025/06/c.jpg")));
     QCOMPARE(catchModel.rowCount(), 3);
-    QCOMPARE(tripModel.rowCount(), 2);
-    QCOMPARE(counted.count(), 2);
+    QCOMPARE(tripList.value().size(), 2); // current when read
+    QCOMPARE(tripModel.rowCount(), 0);    // the views hear of it once, a little later
+    QTRY_COMPARE(tripModel.rowCount(), 2);
+    QCOMPARE(counted.count(), 1);
     const QModelIndex newest = tripModel.index(0);
     QCOMPARE(newest.data(roleOf(tripModel, "catchCount")).toInt(), 2);
     QCOMPARE(newest.data(roleOf(tripModel, "firstImagePath")).toString(), QStringLiteral("photos/2025/06/b.jpg"));
@@ -76,13 +78,13 @@ void TestJournalListModels::catchesAndTripsFollowTheirHolders()
     QVERIFY(!newest.data(roleOf(tripModel, "conditions")).isValid());
 
     blockingWait(trips.ensureTripForDate(DateTime::local(2025, 6, 15, 9), 53, -6));
-    QCOMPARE(tripModel.index(0).data(roleOf(tripModel, "isStored")).toBool(), true);
+    QTRY_COMPARE(tripModel.index(0).data(roleOf(tripModel, "isStored")).toBool(), true);
     QCOMPARE(catchModel.index(1).data(roleOf(catchModel, "date")).toDateTime(),
              DateTime::local(2025, 6, 15, 9).toQDateTime());
     QVERIFY(!catchModel.index(0).data(roleOf(catchModel, "species")).isValid());
 
     blockingWait(catches.removeCatch(catches.catches().at(0).id));
-    QCOMPARE(tripModel.rowCount(), 1);
+    QTRY_COMPARE(tripModel.rowCount(), 1);
 }
 
 void TestJournalListModels::pendingPhotos()
