@@ -4,6 +4,11 @@
 //                             legacy journal import and print its summary
 //   lunkerlog-cli dump ROOT   print every journal record of ROOT/Lunkerlog/journal.db, one JSON
 //                             object per line: {"kind":"catch"|"trip"|"poi"|"pendingPhoto","record":{...}}
+//   lunkerlog-cli import ROOT FOLDER [--service URL]
+//                             sync the photos of FOLDER into the library at ROOT as the application's
+//                             folder import does (catches, pending photos, trips and their weather);
+//                             a progress bar on a terminal, then a summary line. --service replaces
+//                             the service base URL (https, or http on a loopback host only)
 //
 // Exit status: 0 on success, 1 when the command failed (one line on stderr), 2 on a usage error.
 // To add a command, add an entry to commands().
@@ -12,14 +17,25 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <QNetworkAccessManager>
+
 #include <functional>
+
+#include <unistd.h>
 
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
 #include "data/pending_photos_dao.h"
 #include "data/pois_dao.h"
 #include "data/trips_dao.h"
+#include "lunkerlog/build_settings.h"
+#include "providers/journal_state.h"
+#include "providers/sync_notifier.h"
 #include "services/database_service.h"
+#include "services/photo_library_service.h"
+#include "services/raw_sync_service.h"
+#include "services/service_client.h"
+#include "services/weather_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
 
@@ -123,11 +139,81 @@ void runDump(const QStringList &args, QTextStream &out)
         printRecord(out, "pendingPhoto", p.toJson());
 }
 
+// "[=====>    ]  120/2000 IMG_0001.jpg", redrawn in place.
+void drawProgress(QTextStream &err, const SyncState &state)
+{
+    constexpr int kWidth = 30;
+    const int filled = state.total > 0 ? int(qint64(state.processed) * kWidth / state.total) : 0;
+    QString bar(kWidth, QLatin1Char(' '));
+    for (int i = 0; i < filled; ++i)
+        bar[i] = QLatin1Char('=');
+    if (filled < kWidth)
+        bar[filled] = QLatin1Char('>');
+    QString name = state.currentFile;
+    if (name.size() > 30)
+        name = name.left(27) + QStringLiteral("...");
+    err << "\r[" << bar << "] " << QStringLiteral("%1/%2 ").arg(state.processed, 5).arg(state.total) << name.leftJustified(30)
+        << Qt::flush;
+}
+
+void runImport(const QStringList &args, QTextStream &out)
+{
+    const QString root = checkedRoot(args.at(0), true);
+    const QString folder = absoluteRoot(args.at(1));
+    if (!QFileInfo(folder).isDir())
+        throw CommandFailure{QStringLiteral("folder does not exist: ") + folder};
+    QString serviceUrl = defaultServiceBaseUrl();
+    if (args.size() > 2) {
+        if (args.size() != 4 || args.at(2) != QLatin1String("--service"))
+            throw CommandFailure{QStringLiteral("unexpected arguments: ") + args.mid(2).join(QLatin1Char(' '))};
+        serviceUrl = args.at(3);
+    }
+    QNetworkAccessManager network;
+    try {
+        const ServiceClient check(&network, serviceUrl);
+    } catch (const InsecureServiceUrl &e) {
+        throw CommandFailure{QString::fromUtf8(e.what())};
+    }
+
+    DatabaseService db;
+    blockingWait(db.configure(root));
+    PhotoLibraryService library;
+    library.configure(root);
+    const WeatherService weather(&network, serviceUrl);
+    FishingTripNotifier trips(db, weatherSourceFor(&weather));
+    CatchNotifier catches(db);
+    PendingPhotoNotifier pending(db);
+    blockingWait(trips.loadTrips());
+    blockingWait(catches.loadCatches());
+    blockingWait(pending.loadPendingPhotos());
+    RawSyncService sync(db, library);
+    SyncNotifier notifier(sync);
+
+    QTextStream err(stderr);
+    const bool tty = isatty(fileno(stderr));
+    if (tty) {
+        QObject::connect(&notifier, &SyncNotifier::stateChanged, &notifier,
+                         [&] { if (notifier.state().total > 0) drawProgress(err, notifier.state()); });
+    }
+    blockingWait(notifier.startSync(&catches, folder, &pending, &trips));
+    if (tty && notifier.state().total > 0)
+        err << '\n' << Qt::flush;
+    const SyncReport &r = notifier.lastReport();
+    out << "Imported " << r.found << " image files: " << r.newCatches << " new catches, " << r.pendingPhotos
+        << " pending photos, " << r.trips << " trips, " << r.tripsWithWeather << " trips with weather, " << r.skipped
+        << " skipped\n";
+    if (notifier.state().error) {
+        out.flush();
+        throw CommandFailure{notifier.stoppedMessage()};
+    }
+}
+
 const QList<Command> &commands()
 {
     static const QList<Command> list{
         {"init", "ROOT", "lay out ROOT/Lunkerlog and run the legacy journal import", runInit},
         {"dump", "ROOT", "print every journal record as one JSON line", runDump},
+        {"import", "ROOT FOLDER [--service URL]", "sync the photos of FOLDER into the library at ROOT", runImport},
     };
     return list;
 }
@@ -156,8 +242,20 @@ int main(int argc, char *argv[])
                 command = &c;
         }
     }
-    const int expectedArguments = command ? int(command->arguments.split(' ', Qt::SkipEmptyParts).size()) : -1;
-    if (!command || args.size() - 1 != expectedArguments) {
+    // Words in brackets are optional arguments.
+    int required = -1;
+    int optional = 0;
+    if (command) {
+        required = 0;
+        for (const QString &word : command->arguments.split(' ', Qt::SkipEmptyParts)) {
+            if (word.contains('[') || word.contains(']'))
+                ++optional;
+            else
+                ++required;
+        }
+    }
+    const int given = int(args.size()) - 1;
+    if (!command || given < required || given > required + optional) {
         printUsage(err);
         return 2;
     }

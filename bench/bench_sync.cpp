@@ -1,0 +1,241 @@
+// Folder sync of 2,000 generated camera photos (1600x1200, EXIF position and time, bursts of 1-4,
+// 10% without position) into a fresh library, compared with `exiftool -fast` reading the same
+// tags; and the longest stall of the event loop during the sync, seen by a 10 ms timer.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <QCoro/QCoroTimer>
+
+#include "providers/journal_state.h"
+#include "providers/sync_notifier.h"
+#include "services/database_service.h"
+#include "services/photo_library_service.h"
+#include "services/raw_sync_service.h"
+#include "utils/coro.h"
+#include "utils/log.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPhotos = 2000;
+
+struct Shot {
+    QString path;
+    int seed = 0;
+    bool positioned = true;
+    double latitude = 0;
+    double longitude = 0;
+    DateTime taken;
+};
+
+QString dms(double degrees)
+{
+    const double a = std::abs(degrees);
+    const int d = int(a);
+    const double minutes = (a - d) * 60.0;
+    const int m = int(minutes);
+    const long long s = std::llround((minutes - m) * 60.0 * 10000.0);
+    return QStringLiteral("%1/1 %2/1 %3/10000").arg(d).arg(m).arg(s);
+}
+
+void addTag(Exiv2::ExifData &exif, const char *key, const char *type, const QString &text)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(type));
+    value->read(text.toStdString());
+    exif.add(Exiv2::ExifKey(key), value.get());
+#pragma GCC diagnostic pop
+}
+
+void writeShot(const Shot &shot)
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QLinearGradient gradient(0, 0, 1600, 1200);
+    gradient.setColorAt(0, QColor::fromHsv((shot.seed * 37) % 360, 140, 220));
+    gradient.setColorAt(1, QColor::fromHsv((shot.seed * 91) % 360, 200, 90));
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), gradient);
+    // A block pattern unique to the seed, so no two photos have the same bytes.
+    for (int bit = 0; bit < 12; ++bit) {
+        if (shot.seed & (1 << bit))
+            painter.fillRect(100 + (bit % 6) * 230, 400 + (bit / 6) * 230, 180, 180, Qt::white);
+    }
+    painter.end();
+    image.save(shot.path, "JPEG", 85);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(shot.path.toStdString());
+#pragma GCC diagnostic pop
+    file->readMetadata();
+    Exiv2::ExifData &exif = file->exifData();
+    addTag(exif, "Exif.Image.Make", "Ascii", QStringLiteral("Bench"));
+    addTag(exif, "Exif.Photo.DateTimeOriginal", "Ascii",
+           shot.taken.toQDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+    if (shot.positioned) {
+        addTag(exif, "Exif.GPSInfo.GPSLatitudeRef", "Ascii", shot.latitude < 0 ? "S" : "N");
+        addTag(exif, "Exif.GPSInfo.GPSLatitude", "Rational", dms(shot.latitude));
+        addTag(exif, "Exif.GPSInfo.GPSLongitudeRef", "Ascii", shot.longitude < 0 ? "W" : "E");
+        addTag(exif, "Exif.GPSInfo.GPSLongitude", "Rational", dms(shot.longitude));
+    }
+    file->writeMetadata();
+}
+
+QList<Shot> planShots(const QString &folder)
+{
+    QRandomGenerator random(20240518);
+    QList<Shot> shots;
+    DateTime t = DateTime::local(2024, 3, 1, 7);
+    double lat = 53.3;
+    double lon = -6.3;
+    while (shots.size() < kPhotos) {
+        const int burst = random.bounded(1, 5);
+        t = t.addSeconds(random.bounded(2, 6) * 3600); // bursts hours apart, a few a day
+        lat += random.bounded(20) * 0.001;
+        lon -= random.bounded(20) * 0.001;
+        for (int k = 0; k < burst && shots.size() < kPhotos; ++k) {
+            Shot s;
+            s.seed = int(shots.size());
+            s.path = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(s.seed, 5, 10, QLatin1Char('0'));
+            s.positioned = random.bounded(10) != 0;
+            s.latitude = lat;
+            s.longitude = lon;
+            s.taken = t.addSeconds(k * 15);
+            shots.append(s);
+        }
+    }
+    return shots;
+}
+
+// A stand-in weather service answering after 30 ms, so the weather phase has network-like waits.
+QCoro::Task<std::optional<WeatherData>> slowWeather(DateTime, double, double)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(30);
+    co_await timer;
+    WeatherData w;
+    w.temperatureHighCelsius = 14;
+    w.weatherCode = 2;
+    co_return w;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    QDir().mkpath(folder);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QList<Shot> shots = planShots(folder);
+    QtConcurrent::blockingMap(shots, writeShot);
+    qint64 bytes = 0;
+    for (const Shot &s : shots)
+        bytes += QFileInfo(s.path).size();
+    out << "generated " << shots.size() << " photos (" << bytes / (1024 * 1024) << " MiB) in " << timer.elapsed()
+        << " ms\n"
+        << Qt::flush;
+
+    // The sync, with a 10 ms probe timer measuring how long the event loop is kept from turning.
+    DatabaseService db;
+    blockingWait(db.configure(dir.filePath("root")));
+    PhotoLibraryService library;
+    library.configure(dir.filePath("root"));
+    FishingTripNotifier trips(db, slowWeather);
+    CatchNotifier catches(db);
+    PendingPhotoNotifier pending(db);
+    RawSyncService sync(db, library);
+    SyncNotifier notifier(sync);
+
+    QElapsedTimer probeClock;
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QList<qint64> gaps;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = probeClock.elapsed();
+        const qint64 gap = now - lastTick;
+        gaps.append(gap);
+        longestStall = std::max(longestStall, gap - 10);
+        lastTick = now;
+    });
+
+    timer.restart();
+    probeClock.start();
+    probe.start();
+    blockingWait(notifier.startSync(&catches, folder, &pending, &trips));
+    probe.stop();
+    const qint64 syncMs = timer.elapsed();
+    const SyncReport &r = notifier.lastReport();
+    std::sort(gaps.begin(), gaps.end());
+    const qint64 p99 = gaps.isEmpty() ? 0 : gaps[qsizetype(gaps.size() * 0.99)] - 10;
+    out << "folder sync: " << syncMs << " ms for " << r.found << " photos (" << QString::number(double(syncMs) / r.found, 'f', 2)
+        << " ms/photo): " << r.newCatches << " catches, " << r.pendingPhotos << " pending, " << r.trips << " trips, "
+        << r.tripsWithWeather << " with weather\n";
+    out << "event loop: longest stall " << longestStall << " ms beyond the 10 ms tick, 99th percentile " << p99
+        << " ms, " << gaps.size() << " ticks\n"
+        << Qt::flush;
+
+    // A second run over the same folder: every photo is recognised, nothing is copied.
+    timer.restart();
+    blockingWait(notifier.startSync(&catches, folder, &pending, &trips));
+    out << "second sync of the same folder: " << timer.elapsed() << " ms, " << notifier.lastReport().newCatches
+        << " new catches, " << notifier.lastReport().skipped << " recognised\n"
+        << Qt::flush;
+
+    // One journal write on the UI thread, for reading the stalls above.
+    {
+        QList<qint64> writes;
+        for (int i = 0; i < 50; ++i) {
+            PendingPhoto photo;
+            photo.imagePath = QStringLiteral("photos/pending/bench-%1.jpg").arg(i);
+            QElapsedTimer w;
+            w.start();
+            blockingWait(db.savePendingPhoto(photo));
+            writes.append(w.nsecsElapsed() / 1000);
+        }
+        std::sort(writes.begin(), writes.end());
+        out << "journal write (one record): median " << writes[writes.size() / 2] / 1000.0 << " ms, worst "
+            << writes.last() / 1000.0 << " ms\n"
+            << Qt::flush;
+    }
+
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty()) {
+        out << "exiftool: not installed, comparison skipped\n";
+        return 0;
+    }
+    QProcess p;
+    timer.restart();
+    p.start(exiftool, {"-fast", "-q", "-n", "-GPSLatitude", "-GPSLongitude", "-DateTimeOriginal", "-csv", folder});
+    p.waitForFinished(-1);
+    const qint64 toolMs = timer.elapsed();
+    const int rows = int(p.readAllStandardOutput().count('\n')) - 1;
+    out << "exiftool -fast (same tags, " << rows << " rows): " << toolMs << " ms ("
+        << QString::number(double(toolMs) / kPhotos, 'f', 2) << " ms/photo); sync/exiftool = "
+        << QString::number(double(syncMs) / std::max<qint64>(1, toolMs), 'f', 2) << "\n";
+    return 0;
+}

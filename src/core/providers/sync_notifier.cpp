@@ -1,0 +1,71 @@
+#include "providers/sync_notifier.h"
+
+#include "utils/log.h"
+
+#include <QPointer>
+
+SyncState SyncState::copyWith(std::optional<SyncStatus> status_, std::optional<int> total_,
+                              std::optional<int> processed_, std::optional<QString> currentFile_) const
+{
+    SyncState next = *this;
+    if (status_)
+        next.status = *status_;
+    if (total_)
+        next.total = *total_;
+    if (processed_)
+        next.processed = *processed_;
+    if (currentFile_)
+        next.currentFile = *currentFile_;
+    return next;
+}
+
+SyncNotifier::SyncNotifier(RawSyncService &service, QObject *parent) : QObject(parent), m_service(service) {}
+
+void SyncNotifier::publish(SyncState next)
+{
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+}
+
+QString SyncNotifier::stoppedMessage() const
+{
+    return m_state.error ? QStringLiteral("Import stopped: ") + *m_state.error : QString();
+}
+
+QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
+                                          FishingTripNotifier *trips)
+{
+    if (m_state.status == SyncStatus::syncing)
+        co_return;
+    Log::info(kTag, QStringLiteral("Sync started: ") + folder);
+    m_cancelRequested = false;
+    SyncState starting = m_state.copyWith(SyncStatus::syncing);
+    starting.error.reset();
+    publish(std::move(starting));
+
+    QPointer<SyncNotifier> self(this);
+    RawSyncService &service = m_service;
+    RawSyncService::ProgressSink onProgress = [self](const SyncProgress &event) {
+        if (!self || self->m_cancelRequested)
+            return false;
+        self->publish(self->m_state.copyWith(std::nullopt, event.total, event.processed, event.currentFile));
+        Log::info(kTag, QStringLiteral("Sync progress: %1/%2").arg(event.processed).arg(event.total));
+        return true;
+    };
+    std::optional<QString> failure;
+    SyncReport report;
+    try {
+        QCoro::Task<SyncReport> running = service.sync(catches, folder, pending, trips, onProgress);
+        report = co_await running;
+    } catch (const std::exception &e) {
+        failure = ::errorText(e);
+        Log::error(kTag, QStringLiteral("Sync failed"), e);
+    }
+    if (!self)
+        co_return;
+    m_report = report;
+    SyncState finished = m_state.copyWith(SyncStatus::done);
+    finished.error = failure;
+    publish(std::move(finished));
+    Log::info(kTag, QStringLiteral("Sync complete: %1 files processed").arg(m_state.total));
+}

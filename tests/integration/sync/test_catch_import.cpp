@@ -1,0 +1,263 @@
+#include <QtTest>
+
+#include "photo_fixtures.h"
+#include "providers/journal_state.h"
+#include "providers/sync_notifier.h"
+#include "services/catch_import_service.h"
+#include "services/database_service.h"
+#include "services/photo_library_service.h"
+#include "utils/coro.h"
+#include "utils/log.h"
+
+#include <QTemporaryDir>
+
+using testsupport::writeJpeg;
+
+namespace {
+struct FakeScreen : ImportScreen {
+    bool shown = true;
+    bool answerPlace = false;
+    std::optional<GeoPosition> pickedPosition;
+    QList<int> asked;
+    QStringList messages;
+    QList<std::optional<int>> durations;
+
+    bool isShown() const override { return shown; }
+    void showMessage(const QString &text, std::optional<int> durationMs) override
+    {
+        messages << text;
+        durations << durationMs;
+    }
+    QCoro::Task<bool> askPlaceUnplaced(int count) override
+    {
+        asked << count;
+        co_return answerPlace;
+    }
+    QCoro::Task<std::optional<GeoPosition>> pickLocation() override { co_return pickedPosition; }
+};
+
+struct FakePicker : ImageFilePicker, FolderPicker {
+    std::optional<QStringList> files;
+    std::optional<QString> folder;
+    bool fail = false;
+    QCoro::Task<std::optional<QStringList>> pickImages() override
+    {
+        if (fail)
+            throw std::runtime_error("no portal");
+        co_return files;
+    }
+    QCoro::Task<std::optional<QString>> pickFolder() override { co_return folder; }
+};
+} // namespace
+
+class TestCatchImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void texts();
+    void burstBecomesOneCatchNamedByItsId();
+    void farApartAndPending();
+    void onlyUnplacedPhotos_data();
+    void onlyUnplacedPhotos();
+    void placedPhotosKeepTheirTimes();
+    void failingGroupIsCountedAndSkipped();
+    void pickerFailureAndCancel();
+    void folderImportStartsTheSync();
+
+private:
+    QString photo(const QString &name, const testsupport::PhotoFixture &fixture)
+    {
+        const QString path = m_dir->filePath("in/" + name);
+        writeJpeg(path, fixture);
+        return path;
+    }
+    bool run() { return blockingWait(importCatchPhoto(&m_screen, refs())); }
+    ImportRefs refs()
+    {
+        return {m_catches.get(), m_pending.get(), m_trips.get(), &m_library, m_sync.get(), &m_picker, &m_picker};
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseService> m_db;
+    PhotoLibraryService m_library;
+    std::unique_ptr<CatchNotifier> m_catches;
+    std::unique_ptr<PendingPhotoNotifier> m_pending;
+    std::unique_ptr<FishingTripNotifier> m_trips;
+    std::unique_ptr<RawSyncService> m_rawSync;
+    std::unique_ptr<SyncNotifier> m_sync;
+    FakeScreen m_screen;
+    FakePicker m_picker;
+    int m_weatherRequests = 0;
+};
+
+void TestCatchImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<DatabaseService>();
+    blockingWait(m_db->configure(m_dir->filePath("root")));
+    m_library.configure(m_dir->filePath("root"));
+    m_catches = std::make_unique<CatchNotifier>(*m_db);
+    m_pending = std::make_unique<PendingPhotoNotifier>(*m_db);
+    m_weatherRequests = 0;
+    m_trips = std::make_unique<FishingTripNotifier>(*m_db, [this](DateTime, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        ++m_weatherRequests;
+        WeatherData w;
+        w.weatherCode = 1;
+        co_return w;
+    });
+    m_rawSync = std::make_unique<RawSyncService>(*m_db, m_library);
+    m_sync = std::make_unique<SyncNotifier>(*m_rawSync);
+    m_screen = FakeScreen{};
+    m_picker = FakePicker{};
+}
+
+void TestCatchImport::cleanup()
+{
+    m_sync.reset();
+    m_rawSync.reset();
+    m_trips.reset();
+    m_pending.reset();
+    m_catches.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestCatchImport::texts()
+{
+    using namespace catchimport;
+    QCOMPARE(noGpsDialogText(1), QStringLiteral("1 photo has no GPS data.\n\nPick a location for them, or save as pending?"));
+    QCOMPARE(noGpsDialogText(2), QStringLiteral("2 photos have no GPS data.\n\nPick a location for them, or save as pending?"));
+    QCOMPARE(pendingOnlyMessage(1), QStringLiteral("1 photo saved as pending (no GPS)"));
+    QCOMPARE(pendingOnlyMessage(2), QStringLiteral("2 photos saved as pending (no GPS)"));
+    QCOMPARE(batchMessage(1, 3, 0, 0), QStringLiteral("1 catch saved (3 photos)"));
+    QCOMPARE(batchMessage(2, 2, 1, 0), QStringLiteral("2 catches saved, 1 pending"));
+    QCOMPARE(batchMessage(0, 0, 0, 2), QStringLiteral("0 catches saved, 2 failed"));
+    QCOMPARE(pickerFailedMessage("x"), QStringLiteral("Could not open picker: x"));
+}
+
+void TestCatchImport::burstBecomesOneCatchNamedByItsId()
+{
+    LogCapture log;
+    const DateTime t0 = DateTime::local(2024, 5, 18, 6, 42, 10);
+    m_picker.files = QStringList{photo("20240518_064210.jpg", {53.35, -6.26, t0, 1}),
+                                 photo("b.jpg", {53.35, -6.26, t0.addSeconds(20), 2}),
+                                 photo("c.jpg", {53.35, -6.26, t0.addSeconds(40), 3})};
+    QVERIFY(run());
+    const QList<Catch> catches = blockingWait(m_db->getAllCatches());
+    QCOMPARE(catches.size(), 1);
+    QCOMPARE(catches[0].imagePaths.size(), 3);
+    QCOMPARE(catches[0].imagePaths[0], "photos/2024/05/" + catches[0].id + ".jpg");
+    QCOMPARE(catches[0].title, QStringLiteral("Catch 2024-05-18 06:42"));
+    QCOMPARE(m_screen.messages, QStringList{"1 catch saved (3 photos)"});
+    QVERIFY(m_screen.asked.isEmpty());
+    QCOMPARE(blockingWait(m_db->getAllTrips()).size(), 1);
+    QCOMPARE(m_weatherRequests, 1);
+    QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Importing 3 photos"));
+    QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Batch imported 1 catches from 3 photos"));
+}
+
+void TestCatchImport::farApartAndPending()
+{
+    LogCapture log;
+    const QString lone = photo("lone.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 8), 3});
+    m_picker.files = QStringList{photo("a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1}),
+                                 photo("b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 18, 7, 1), 2}), lone};
+    QVERIFY(run());
+    QCOMPARE(m_screen.asked, QList<int>{1});
+    QCOMPARE(m_screen.messages, QStringList{"2 catches saved, 1 pending"});
+    QCOMPARE(m_pending->photos().size(), 1);
+    QCOMPARE(m_pending->photos()[0].date, std::optional<DateTime>(DateTime::local(2024, 5, 18, 8)));
+    QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Saved pending photo: " + lone));
+    QCOMPARE(blockingWait(m_db->getAllTrips()).size(), 1); // one day
+}
+
+void TestCatchImport::onlyUnplacedPhotos_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("answerPlace");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save two") << 2 << false << "2 photos saved as pending (no GPS)";
+    QTest::newRow("save one") << 1 << false << "1 photo saved as pending (no GPS)";
+    QTest::newRow("picker closed") << 2 << true << "2 photos saved as pending (no GPS)";
+}
+
+void TestCatchImport::onlyUnplacedPhotos()
+{
+    QFETCH(int, count);
+    QFETCH(bool, answerPlace);
+    QFETCH(QString, message);
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files << photo(QStringLiteral("p%1.jpg").arg(i), {std::nullopt, std::nullopt, std::nullopt, 10 + i});
+    m_picker.files = files;
+    m_screen.answerPlace = answerPlace;
+    QVERIFY(!run());
+    QCOMPARE(m_screen.messages, QStringList{message});
+    QCOMPARE(blockingWait(m_db->getAllPendingPhotos()).size(), count);
+    QVERIFY(blockingWait(m_db->getAllCatches()).isEmpty());
+}
+
+void TestCatchImport::placedPhotosKeepTheirTimes()
+{
+    m_picker.files = QStringList{photo("x.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 7), 1}),
+                                 photo("y.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 7, 1), 2}),
+                                 photo("z.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 15), 3}),
+                                 photo("untimed.jpg", {std::nullopt, std::nullopt, std::nullopt, 4})};
+    m_screen.answerPlace = true;
+    m_screen.pickedPosition = GeoPosition{52.0, -9.0};
+    const DateTime before = DateTime::now();
+    QVERIFY(run());
+    const QList<Catch> catches = blockingWait(m_db->getAllCatches());
+    QCOMPARE(catches.size(), 3); // x+y, z, untimed
+    int untimed = 0;
+    for (const Catch &c : catches) {
+        QCOMPARE(c.latitude, 52.0);
+        if (c.title == QStringLiteral("x"))
+            QCOMPARE(c.photoCount(), 2);
+        if (c.title == QStringLiteral("untimed")) {
+            ++untimed;
+            QVERIFY(!c.date.isBefore(before.addSeconds(-1)));
+        }
+    }
+    QCOMPARE(untimed, 1);
+    QVERIFY(m_pending->photos().isEmpty());
+    QCOMPARE(m_screen.messages, QStringList{"3 catches saved (4 photos)"});
+}
+
+void TestCatchImport::failingGroupIsCountedAndSkipped()
+{
+    LogCapture log;
+    m_picker.files = QStringList{photo("ok.jpg", {53.0, -6.0, DateTime::local(2024, 5, 18, 7), 1}),
+                                 photo("bad.jpg", {95.0, -6.0, DateTime::local(2024, 5, 18, 9), 2})};
+    QVERIFY(run());
+    QCOMPARE(m_screen.messages, QStringList{"1 catch saved, 1 failed"});
+    QVERIFY(log.contains(LogLevel::Error, "CatchImportService", "Failed to import photo group"));
+}
+
+void TestCatchImport::pickerFailureAndCancel()
+{
+    LogCapture log;
+    QVERIFY(!run()); // cancelled
+    QVERIFY(m_screen.messages.isEmpty());
+    m_picker.fail = true;
+    QVERIFY(!run());
+    QCOMPARE(m_screen.messages.size(), 1);
+    QVERIFY(m_screen.messages[0].startsWith("Could not open picker: "));
+    QCOMPARE(m_screen.durations[0], std::optional<int>(5000));
+    QVERIFY(log.contains(LogLevel::Error, "CatchImportService", "Could not open picker"));
+}
+
+void TestCatchImport::folderImportStartsTheSync()
+{
+    blockingWait(importCatchFolder(refs())); // cancelled: nothing happens
+    QCOMPARE(m_sync->state().status, SyncStatus::idle);
+    m_picker.folder = m_dir->filePath("in");
+    photo("a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1});
+    blockingWait(importCatchFolder(refs()));
+    QTRY_COMPARE(m_sync->state().status, SyncStatus::done);
+    QCOMPARE(m_catches->catches().size(), 1);
+}
+
+QTEST_MAIN(TestCatchImport)
+#include "test_catch_import.moc"
