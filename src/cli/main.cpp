@@ -9,6 +9,9 @@
 //                             folder import does (catches, pending photos, trips and their weather);
 //                             a progress bar on a terminal, then a summary line. --service replaces
 //                             the service base URL (https, or http on a loopback host only)
+//   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
+//   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
+//                             download the popular venues of COUNTRY into the library's venue store
 //
 // Exit status: 0 on success, 1 when the command failed (one line on stderr), 2 on a usage error.
 // To add a command, add an entry to commands().
@@ -38,6 +41,7 @@
 #include "services/weather_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "venue_commands.h"
 
 namespace {
 
@@ -156,17 +160,14 @@ void drawProgress(QTextStream &err, const SyncState &state)
         << Qt::flush;
 }
 
-void runImport(const QStringList &args, QTextStream &out)
+// "--service URL" after the positional arguments, or the built-in service.
+QString serviceOption(const QStringList &args, int positional)
 {
-    const QString root = checkedRoot(args.at(0), true);
-    const QString folder = absoluteRoot(args.at(1));
-    if (!QFileInfo(folder).isDir())
-        throw CommandFailure{QStringLiteral("folder does not exist: ") + folder};
     QString serviceUrl = defaultServiceBaseUrl();
-    if (args.size() > 2) {
-        if (args.size() != 4 || args.at(2) != QLatin1String("--service"))
-            throw CommandFailure{QStringLiteral("unexpected arguments: ") + args.mid(2).join(QLatin1Char(' '))};
-        serviceUrl = args.at(3);
+    if (args.size() > positional) {
+        if (args.size() != positional + 2 || args.at(positional) != QLatin1String("--service"))
+            throw CommandFailure{QStringLiteral("unexpected arguments: ") + args.mid(positional).join(QLatin1Char(' '))};
+        serviceUrl = args.at(positional + 1);
     }
     QNetworkAccessManager network;
     try {
@@ -174,6 +175,17 @@ void runImport(const QStringList &args, QTextStream &out)
     } catch (const InsecureServiceUrl &e) {
         throw CommandFailure{QString::fromUtf8(e.what())};
     }
+    return serviceUrl;
+}
+
+void runImport(const QStringList &args, QTextStream &out)
+{
+    const QString root = checkedRoot(args.at(0), true);
+    const QString folder = absoluteRoot(args.at(1));
+    if (!QFileInfo(folder).isDir())
+        throw CommandFailure{QStringLiteral("folder does not exist: ") + folder};
+    const QString serviceUrl = serviceOption(args, 2);
+    QNetworkAccessManager network;
 
     DatabaseService db;
     blockingWait(db.configure(root));
@@ -208,12 +220,28 @@ void runImport(const QStringList &args, QTextStream &out)
     }
 }
 
+void runVenues(const QStringList &args, QTextStream &out)
+{
+    cli::listVenues(checkedRoot(args.at(0), false), out);
+}
+
+void runVenuesSync(const QStringList &args, QTextStream &out)
+{
+    const QString root = checkedRoot(args.at(0), false);
+    const QString country = args.at(1);
+    if (country.size() != 2)
+        throw CommandFailure{QStringLiteral("COUNTRY must be a two-letter country code: ") + country};
+    cli::syncPopularVenues(root, country, serviceOption(args, 2), out);
+}
+
 const QList<Command> &commands()
 {
     static const QList<Command> list{
         {"init", "ROOT", "lay out ROOT/Lunkerlog and run the legacy journal import", runInit},
         {"dump", "ROOT", "print every journal record as one JSON line", runDump},
         {"import", "ROOT FOLDER [--service URL]", "sync the photos of FOLDER into the library at ROOT", runImport},
+        {"venues", "ROOT", "list the library's venues: id, name, type, country, catches matched", runVenues},
+        {"venues-sync", "ROOT COUNTRY [--service URL]", "download the popular venues of COUNTRY", runVenuesSync},
     };
     return list;
 }
