@@ -1,0 +1,174 @@
+#include "photo_image_provider.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QQmlEngine>
+#include <QQuickTextureFactory>
+#include <QRunnable>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class PhotoImageResponse;
+
+// What a decoding job shares with its response. The job may outlive the response (the engine
+// deletes responses it no longer needs), so the response detaches itself under the mutex.
+struct DecodeJob {
+    std::atomic_bool cancelled{false};
+    QMutex mutex;
+    PhotoImageResponse *response = nullptr;
+};
+
+class PhotoImageResponse : public QQuickImageResponse {
+    Q_OBJECT
+public:
+    PhotoImageResponse() : m_job(std::make_shared<DecodeJob>()) { m_job->response = this; }
+    ~PhotoImageResponse() override
+    {
+        QMutexLocker lock(&m_job->mutex);
+        m_job->response = nullptr;
+    }
+
+    std::shared_ptr<DecodeJob> job() const { return m_job; }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+    QString errorString() const override { return m_error; }
+    // The job skips its work; the engine still gets `finished`.
+    void cancel() override { m_job->cancelled = true; }
+
+public Q_SLOTS:
+    void deliver(const QImage &image, const QString &error)
+    {
+        m_image = image;
+        m_error = error;
+        Q_EMIT finished();
+    }
+
+private:
+    std::shared_ptr<DecodeJob> m_job;
+    QImage m_image;
+    QString m_error;
+};
+
+class DecodeRunnable : public QRunnable {
+public:
+    DecodeRunnable(std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath, QSize requestedSize)
+        : m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
+          m_requestedSize(requestedSize)
+    {
+    }
+
+    void run() override
+    {
+        QString error;
+        QImage image;
+        if (m_job->cancelled)
+            error = QStringLiteral("Cancelled");
+        else if (m_filePath.isEmpty())
+            error = QStringLiteral("No library folder to resolve ") + m_photoPath;
+        else
+            image = PhotoImageProvider::decode(m_filePath, m_requestedSize, &error);
+        // Posted into the response's thread; Qt drops the call if the response is deleted first.
+        QMutexLocker lock(&m_job->mutex);
+        if (m_job->response)
+            QMetaObject::invokeMethod(m_job->response, "deliver", Qt::QueuedConnection, Q_ARG(QImage, image),
+                                      Q_ARG(QString, error));
+    }
+
+private:
+    std::shared_ptr<DecodeJob> m_job;
+    QString m_filePath;
+    QString m_photoPath;
+    QSize m_requestedSize;
+};
+
+} // namespace
+
+PhotoImageProvider::PhotoImageProvider(Resolver resolver) : m_resolver(std::move(resolver))
+{
+    m_pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+}
+
+PhotoImageProvider::~PhotoImageProvider()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void PhotoImageProvider::setResolver(Resolver resolver)
+{
+    QMutexLocker lock(&m_mutex);
+    m_resolver = std::move(resolver);
+}
+
+QString PhotoImageProvider::resolve(const QString &photoPath) const
+{
+    if (photoPath.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(photoPath))
+        return photoPath;
+    Resolver resolver;
+    {
+        QMutexLocker lock(&m_mutex);
+        resolver = m_resolver;
+    }
+    return resolver ? resolver(photoPath) : QString();
+}
+
+QUrl PhotoImageProvider::urlFor(const QString &photoPath)
+{
+    // Every character but the unreserved ones is escaped, so '#', '?', '%' and spaces survive.
+    return QUrl(QStringLiteral("image://photo/") + QString::fromLatin1(QUrl::toPercentEncoding(photoPath)));
+}
+
+QString PhotoImageProvider::pathFromId(const QString &id)
+{
+    return QUrl::fromPercentEncoding(id.toUtf8());
+}
+
+QImage PhotoImageProvider::decode(const QString &filePath, const QSize &requestedSize, QString *error)
+{
+    QImageReader reader(filePath);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const int requestedWidth = requestedSize.width();
+    if (requestedWidth > 0 && stored.isValid()) {
+        // Width and height as shown, after the EXIF orientation is applied.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize shown = turned ? stored.transposed() : stored;
+        const int targetWidth = std::min(2 * requestedWidth, shown.width());
+        if (targetWidth < shown.width()) {
+            const int targetHeight =
+                std::max(1, static_cast<int>(std::lround(double(shown.height()) * targetWidth / shown.width())));
+            const QSize target(targetWidth, targetHeight);
+            reader.setScaledSize(turned ? target.transposed() : target);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = QStringLiteral("Cannot read photo ") + filePath + QStringLiteral(": ") + reader.errorString();
+    return image;
+}
+
+QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto *response = new PhotoImageResponse();
+    const QString photoPath = pathFromId(id);
+    m_pool.start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize));
+    return response;
+}
+
+PhotoImageProvider *PhotoImageProvider::install(QQmlEngine &engine, Resolver resolver)
+{
+    auto *provider = new PhotoImageProvider(std::move(resolver));
+    engine.addImageProvider(QString::fromLatin1(kProviderId), provider);
+    return provider;
+}
+
+#include "photo_image_provider.moc"

@@ -1,0 +1,56 @@
+#pragma once
+// The "photo" image provider behind `PlatformImage`: image://photo/<percent-encoded path>.
+// A path that is not absolute is a library-relative photo path and goes through the resolver
+// (the photo library's resolvePhoto); an absolute path is read as it is. Files are decoded on a
+// worker pool, never on the UI thread. When the item asks for a finite width, the photo is decoded
+// at twice that width (never above the photo's own size), so it stays sharp on dense screens
+// without decoding a 24-megapixel original for a thumbnail.
+
+#include <QImage>
+#include <QMutex>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+#include <functional>
+
+class QQmlEngine;
+
+class PhotoImageProvider : public QQuickAsyncImageProvider {
+public:
+    // Turns a library-relative photo path into a file path. It is called on the image loading
+    // threads, so it must not touch objects of the UI thread: capture the library root by value.
+    using Resolver = std::function<QString(const QString &relativePath)>;
+
+    static constexpr const char *kProviderId = "photo";
+
+    explicit PhotoImageProvider(Resolver resolver = {});
+    ~PhotoImageProvider() override;
+
+    // Replaces the resolver, for example when the library root changes.
+    void setResolver(Resolver resolver);
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+    // The file a photo path stands for: absolute paths unchanged, others through the resolver;
+    // empty when there is no resolver for a relative path.
+    QString resolve(const QString &photoPath) const;
+
+    // The URL that shows `photoPath` through this provider.
+    static QUrl urlFor(const QString &photoPath);
+    // The photo path an image id (the URL's path) stands for.
+    static QString pathFromId(const QString &id);
+
+    // Reads `filePath`; with a finite requested width, at twice that width (capped at the
+    // photo's own width), EXIF orientation applied. A null image and `error` set on failure.
+    static QImage decode(const QString &filePath, const QSize &requestedSize, QString *error = nullptr);
+
+    // Registers a provider under "photo" on `engine` (which takes ownership) and returns it.
+    static PhotoImageProvider *install(QQmlEngine &engine, Resolver resolver = {});
+
+private:
+    mutable QMutex m_mutex;
+    Resolver m_resolver;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,29 @@
+#include "typography.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+Typography::Typography(QObject *parent) : QObject(parent)
+{
+    m_family = QFontDatabase::families().contains(QStringLiteral("Roboto")) ? QStringLiteral("Roboto")
+                                                                             : QGuiApplication::font().family();
+}
+
+QFont Typography::make(int pixelSize, QFont::Weight weight, qreal letterSpacing) const
+{
+    QFont font(m_family);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    // Set explicitly, so styles that upper-case their buttons do not win.
+    font.setCapitalization(QFont::MixedCase);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+QFont Typography::monospace() const
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(14);
+    return font;
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Lunkerlog
+
+// A journal photo. `path` is library-relative (resolved through the photo library) or absolute.
+// With a finite `imageWidth` the photo is decoded at twice that width; without one at its own
+// size. While it loads the box shows a neutral fill; when it cannot be read the `failure`
+// component (a broken-image placeholder by default) stands in its place.
+Item {
+    id: root
+    property string path: ""
+    property int fillMode: Image.PreserveAspectCrop
+    property real imageWidth: NaN
+    property real imageHeight: NaN
+    property Component failure: defaultFailure
+    property real radius: 0
+    readonly property int status: path === "" ? Image.Error : image.status
+    readonly property alias image: image
+
+    implicitWidth: isFinite(imageWidth) ? imageWidth : image.implicitWidth
+    implicitHeight: isFinite(imageHeight) ? imageHeight : image.implicitHeight
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        visible: image.status !== Image.Ready
+        color: Theme.colors.surfaceContainerHighest
+    }
+
+    Image {
+        id: image
+        objectName: "platform_image"
+        anchors.fill: parent
+        source: root.path !== "" ? "image://photo/" + encodeURIComponent(root.path) : ""
+        sourceSize.width: isFinite(root.imageWidth) && root.imageWidth > 0 ? Math.ceil(root.imageWidth) : 0
+        fillMode: root.fillMode
+        asynchronous: true
+        smooth: true
+        mipmap: true
+        visible: status === Image.Ready
+        opacity: status === Image.Ready ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+
+    Loader {
+        objectName: "platform_image_failure"
+        anchors.fill: parent
+        active: root.status === Image.Error
+        sourceComponent: root.failure
+    }
+
+    Component {
+        id: defaultFailure
+        Rectangle {
+            objectName: "platform_image_placeholder"
+            radius: root.radius
+            color: Theme.colors.surfaceContainerHighest
+            Icon {
+                anchors.centerIn: parent
+                name: "broken_image"
+                size: Math.max(16, Math.min(48, Math.min(parent.width, parent.height) / 3))
+                color: Theme.colors.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,174 @@
+#include <QtTest>
+
+#include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickTextureFactory>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "images/photo_image_provider.h"
+#include "screenshot.h"
+
+Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
+
+using testsupport::QmlPageView;
+
+class TestPhotoImageProvider : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void decodeWidth_data();
+    void decodeWidth();
+    void responses_data();
+    void responses();
+    void platformImage_data();
+    void platformImage();
+
+private:
+    QString writePhoto(const QString &relative, QSize size);
+    QTemporaryDir m_library;
+};
+
+QString TestPhotoImageProvider::writePhoto(const QString &relative, QSize size)
+{
+    const QString path = m_library.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x30, 0x80, 0xC0));
+    return image.save(path, "JPG") ? path : QString();
+}
+
+void TestPhotoImageProvider::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QVERIFY(m_library.isValid());
+    QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/wide.jpg"), QSize(1000, 500)).isEmpty());
+    QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/IMG #1 50%.jpg"), QSize(400, 300)).isEmpty());
+}
+
+void TestPhotoImageProvider::decodeWidth_data()
+{
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("twice a finite width") << QSize(100, 0) << QSize(200, 100);
+    QTest::newRow("height follows the width only") << QSize(150, 40) << QSize(300, 150);
+    QTest::newRow("no width: own size") << QSize() << QSize(1000, 500);
+    QTest::newRow("zero width: own size") << QSize(0, 80) << QSize(1000, 500);
+    QTest::newRow("never enlarged") << QSize(800, 0) << QSize(1000, 500);
+}
+
+void TestPhotoImageProvider::decodeWidth()
+{
+    QFETCH(QSize, requested);
+    QFETCH(QSize, decoded);
+    QString error;
+    const QImage image = PhotoImageProvider::decode(m_library.filePath("photos/2025/06/wide.jpg"), requested, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), decoded);
+}
+
+void TestPhotoImageProvider::responses_data()
+{
+    QTest::addColumn<QString>("photoPath");
+    QTest::addColumn<bool>("withResolver");
+    QTest::addColumn<QSize>("expected"); // invalid: the request fails
+    QTest::newRow("relative through the resolver") << "photos/2025/06/wide.jpg" << true << QSize(120, 60);
+    QTest::newRow("characters that need escaping") << "photos/2025/06/IMG #1 50%.jpg" << true << QSize(120, 90);
+    QTest::newRow("absolute path as it is") << m_library.filePath("photos/2025/06/wide.jpg") << false << QSize(120, 60);
+    QTest::newRow("missing file") << "photos/2025/06/gone.jpg" << true << QSize();
+    QTest::newRow("relative without a library") << "photos/2025/06/wide.jpg" << false << QSize();
+}
+
+void TestPhotoImageProvider::responses()
+{
+    QFETCH(QString, photoPath);
+    QFETCH(bool, withResolver);
+    QFETCH(QSize, expected);
+
+    QStringList resolved;
+    PhotoImageProvider::Resolver resolver;
+    if (withResolver) {
+        const QString root = m_library.path();
+        resolver = [root, &resolved](const QString &relative) {
+            resolved << relative;
+            return QDir(root).filePath(relative);
+        };
+    }
+    PhotoImageProvider provider(resolver);
+    const QUrl url = PhotoImageProvider::urlFor(photoPath);
+    QCOMPARE(url.scheme(), QStringLiteral("image"));
+    QCOMPARE(url.host(), QStringLiteral("photo"));
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(url.path(QUrl::FullyEncoded).mid(1), QSize(60, 0)));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    QVERIFY(finished.wait(5000));
+
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    if (expected.isValid()) {
+        QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
+        QVERIFY(texture);
+        QCOMPARE(texture->textureSize(), expected);
+    } else {
+        QVERIFY(!response->errorString().isEmpty());
+        QVERIFY(!texture);
+    }
+    if (withResolver)
+        QCOMPARE(resolved, QStringList{photoPath});
+}
+
+void TestPhotoImageProvider::platformImage_data()
+{
+    QTest::addColumn<QString>("photoPath");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("decodedWidth");
+    QTest::newRow("relative path shows the resolved file") << "photos/2025/06/wide.jpg" << true << 160;
+    QTest::newRow("escaped characters") << "photos/2025/06/IMG #1 50%.jpg" << true << 160;
+    QTest::newRow("missing file shows the placeholder") << "photos/2025/06/gone.jpg" << false << 0;
+    QTest::newRow("empty path shows the placeholder") << "" << false << 0;
+}
+
+void TestPhotoImageProvider::platformImage()
+{
+    QFETCH(QString, photoPath);
+    QFETCH(bool, shown);
+    QFETCH(int, decodedWidth);
+
+    QTemporaryDir pageDir;
+    const QString pagePath = pageDir.filePath("Page.qml");
+    QFile page(pagePath);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("import QtQuick\nimport Lunkerlog\n"
+               "Item {\n  property string photoPath\n"
+               "  PlatformImage { objectName: \"photo\"; width: 80; height: 60; imageWidth: 80; path: parent.photoPath }\n"
+               "}\n");
+    page.close();
+
+    QmlPageView::Options options;
+    options.size = QSize(200, 200);
+    options.initialProperties = {{QStringLiteral("photoPath"), photoPath}};
+    const QString root = m_library.path();
+    options.setupEngine = [root](QQmlEngine &engine) {
+        PhotoImageProvider::install(engine, [root](const QString &relative) { return QDir(root).filePath(relative); });
+    };
+    QmlPageView view(QUrl::fromLocalFile(pagePath), options);
+    QVERIFY2(view.isReady(), qPrintable(view.errors()));
+
+    QQuickItem *photo = view.findItem("photo");
+    QVERIFY(photo);
+    QTRY_VERIFY(photo->property("status").toInt() == (shown ? 1 : 3)); // Image.Ready / Image.Error
+    QQuickItem *image = view.findItem("platform_image");
+    if (shown) {
+        QVERIFY(image->isVisible());
+        QCOMPARE(image->property("implicitWidth").toInt(), decodedWidth); // twice the 80-wide request
+        QVERIFY(!view.findItem("platform_image_placeholder"));
+    } else {
+        QTRY_VERIFY(view.findItem("platform_image_placeholder"));
+        QVERIFY(view.findItem("platform_image_placeholder")->isVisible());
+        QVERIFY(!image->isVisible());
+    }
+}
+
+QTEST_MAIN(TestPhotoImageProvider)
+#include "test_photo_image_provider.moc"
