@@ -102,6 +102,8 @@ bool AppFixture::start()
         };
     }
     m_context = std::make_unique<AppContext>(deps);
+    if (beforeLoad)
+        beforeLoad(*m_context);
     blockingWait(m_context->start());
 
     m_engine = std::make_unique<QQmlApplicationEngine>();

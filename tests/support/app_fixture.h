@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,9 @@ public:
     void setDark(bool dark);
     void settle(int ms = 200);
     QString screenshot(const QString &name); // into ${LUNKERLOG_BINARY_DIR}/screenshots
+
+    // Runs on the context before the window loads (hooks the test adds).
+    std::function<void(AppContext &)> beforeLoad;
 
     InMemoryPreferenceStore preferences;
     InMemorySecureStore secureStore;

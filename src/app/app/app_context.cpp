@@ -124,6 +124,43 @@ QObject *AppContext::createSetupWizard(QObject *owner)
     return wizard;
 }
 
+void AppContext::setImportActions(ImportAction pickPhotos, ImportAction pickFolder)
+{
+    m_importPhotos = std::move(pickPhotos);
+    m_importFolder = std::move(pickFolder);
+    Q_EMIT importAvailableChanged();
+}
+
+void AppContext::importPhotos()
+{
+    if (!m_importPhotos)
+        return;
+    auto run = [](QPointer<AppContext> self, ImportAction action) -> QCoro::Task<void> {
+        try {
+            co_await action();
+        } catch (const std::exception &e) {
+            Log::error(QStringLiteral("AppShell"), QStringLiteral("Photo import failed"), e);
+            if (self)
+                Q_EMIT self->shellMessage(QStringLiteral("Import failed: ") + errorText(e));
+        }
+    };
+    QCoro::connect(run(QPointer<AppContext>(this), m_importPhotos), this, [] {});
+}
+
+void AppContext::importFolder()
+{
+    if (!m_importFolder)
+        return;
+    auto run = [](ImportAction action) -> QCoro::Task<void> {
+        try {
+            co_await action();
+        } catch (const std::exception &e) {
+            Log::error(QStringLiteral("AppShell"), QStringLiteral("Folder import failed"), e);
+        }
+    };
+    QCoro::connect(run(m_importFolder), this, [] {});
+}
+
 void AppContext::answerImportOffer(const QString &folder, bool import)
 {
     if (import && m_startSync)

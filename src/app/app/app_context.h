@@ -49,6 +49,8 @@ class AppContext : public QObject {
     Q_PROPERTY(QObject *auth READ authObject CONSTANT)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     // The selected destination of the shell (0 to 3); it outlives the shell.
+    // Whether the import actions exist in this build of the app.
+    Q_PROPERTY(bool importAvailable READ importAvailable NOTIFY importAvailableChanged)
     Q_PROPERTY(int navigationIndex READ navigationIndex WRITE setNavigationIndex NOTIFY navigationIndexChanged)
 
 public:
@@ -92,12 +94,24 @@ public:
     // The answer to an import offer (importOffered): "Import" starts the folder sync of `folder`.
     Q_INVOKABLE void answerImportOffer(const QString &folder, bool import);
 
+    // The shell's import menu: "Pick Photos" runs the manual photo import, "Import Folder" lets the
+    // user pick a folder and syncs it. Both are started without waiting; a failing photo import is
+    // logged ("Photo import failed", tag "AppShell") and reported through shellMessage.
+    Q_INVOKABLE void importPhotos();
+    Q_INVOKABLE void importFolder();
+    using ImportAction = std::function<QCoro::Task<void>()>;
+    void setImportActions(ImportAction pickPhotos, ImportAction pickFolder);
+    bool importAvailable() const { return bool(m_importPhotos) && bool(m_importFolder); }
+
     // Starts a folder sync without waiting; set once the sync state holder exists.
     void setFolderSyncStarter(std::function<void(QString)> starter) { m_startSync = std::move(starter); }
 
 Q_SIGNALS:
     void uiStarted();
     void navigationIndexChanged();
+    void importAvailableChanged();
+    // A message for the shell's snackbar.
+    void shellMessage(QString text);
     // The set-up wizard found `count` images in the library folder it saved.
     void importOffered(QString folder, int count, QString text);
 
@@ -108,6 +122,8 @@ private:
     bool m_uiStarted = false;
     int m_navigationIndex = 0;
     std::function<void(QString)> m_startSync;
+    ImportAction m_importPhotos;
+    ImportAction m_importFolder;
     QNetworkAccessManager m_network;
     std::unique_ptr<ServiceClient> m_client;
     DatabaseService m_database;

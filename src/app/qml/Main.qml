@@ -65,7 +65,7 @@ ApplicationWindow {
     }
     Component {
         id: shellPage
-        AppShell {}
+        AppShell { snackbar: snackbars }
     }
 
     // The set-up wizard's import offer; it outlives the wizard, which gives way once the root is saved.

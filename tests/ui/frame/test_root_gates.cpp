@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QQmlComponent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "app_fixture.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void savedRootWithoutSignInAsksToSignIn();
     void shellSwitchesBarAndRailAt600();
     void signOutReturnsToSignIn();
+    void importMenu();
+    void themeFollowsSettings();
     void screenshots();
 };
 
@@ -158,6 +161,59 @@ void TestRootGates::signOutReturnsToSignIn()
     QObject *state = authState(app);
     QVERIFY(state);
     QCOMPARE(state->property("mode").toString(), QStringLiteral("google"));
+}
+
+void TestRootGates::importMenu()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    int folderImports = 0;
+    app.beforeLoad = [&folderImports](AppContext &context) {
+        context.setImportActions(
+            []() -> QCoro::Task<void> {
+                throw std::runtime_error("disk full");
+                co_return;
+            },
+            [&folderImports]() -> QCoro::Task<void> {
+                ++folderImports;
+                co_return;
+            });
+    };
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
+    app.resize(400, 800);
+    LogCapture log;
+
+    QVERIFY(app.click("import_fab"));
+    app.settle(400);
+    QVERIFY(app.click("import_pick_photos"));
+    QQuickItem *snackbars = app.findItem("snackbarHost");
+    QTRY_VERIFY(snackbars->property("currentText").toString().startsWith("Import failed: "));
+    QVERIFY(snackbars->property("currentText").toString().contains("disk full"));
+    QCOMPARE(log.messages(LogLevel::Error, "AppShell"), QStringList({"Photo import failed"}));
+
+    app.resize(1280, 800);
+    app.settle(400);
+    QVERIFY(app.click("import_fab_rail"));
+    app.settle(400);
+    QVERIFY(app.click("import_folder"));
+    QTRY_COMPARE(folderImports, 1);
+}
+
+void TestRootGates::themeFollowsSettings()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
+    QQmlComponent probe(&app.engine());
+    probe.setData("import QtQml\nimport Lunkerlog\nQtObject { property bool dark: Theme.dark; property string mode: Theme.mode }",
+                  QUrl("qrc:/frame_test/probe.qml"));
+    std::unique_ptr<QObject> theme(probe.create());
+    QVERIFY2(theme, qPrintable(probe.errorString()));
+    blockingWait(app.context().settings().setThemeMode(ThemeMode::dark));
+    QCOMPARE(theme->property("mode").toString(), QStringLiteral("dark"));
+    QVERIFY(theme->property("dark").toBool());
+    blockingWait(app.context().settings().setThemeMode(ThemeMode::light));
+    QVERIFY(!theme->property("dark").toBool());
 }
 
 void TestRootGates::screenshots()

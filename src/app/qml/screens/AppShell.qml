@@ -10,6 +10,7 @@ Item {
     id: shell
     objectName: "appShell"
 
+    property var snackbar: null
     readonly property bool compact: Responsive.isCompact(width)
     readonly property var destinations: [
         { label: "Home", icon: "home", objectName: "nav_home" },
@@ -39,6 +40,8 @@ Item {
                 iconName: "add_a_photo"
                 lowered: true
                 toolTip: "Import"
+                enabled: App.importAvailable
+                onClicked: importMenu.open()
             }
         }
         Divider {
@@ -90,9 +93,46 @@ Item {
         visible: shell.compact
         iconName: "add_a_photo"
         toolTip: "Import"
+        enabled: App.importAvailable
+        onClicked: importMenu.open()
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 16
         anchors.bottomMargin: 80 + 16
+    }
+
+    BottomSheet {
+        id: importMenu
+        objectName: "import_menu"
+        contentPadding: 0
+        ListItem {
+            objectName: "import_pick_photos"
+            Layout.fillWidth: true
+            text: "Pick Photos"
+            iconName: "photo_library"
+            onClicked: importMenu.closeWith("photos")
+        }
+        ListItem {
+            objectName: "import_folder"
+            Layout.fillWidth: true
+            text: "Import Folder"
+            iconName: "folder_open"
+            onClicked: importMenu.closeWith("folder")
+        }
+        onClosed: {
+            if (result === "photos")
+                App.importPhotos()
+            else if (result === "folder")
+                App.importFolder()
+            result = undefined
+        }
+    }
+
+    Connections {
+        target: App
+        function onShellMessage(text) {
+            if (shell.snackbar)
+                shell.snackbar.show(text, "", 4000)
+        }
     }
 }
