@@ -57,6 +57,7 @@ private Q_SLOTS:
     void shellSwitchesBarAndRailAt600();
     void signOutReturnsToSignIn();
     void importMenu();
+    void signInPanels();
     void themeFollowsSettings();
     void screenshots();
 };
@@ -197,6 +198,49 @@ void TestRootGates::importMenu()
     app.settle(400);
     QVERIFY(app.click("import_folder"));
     QTRY_COMPARE(folderImports, 1);
+}
+
+void TestRootGates::signInPanels()
+{
+    AppFixture app({.savedRoot = true});
+    app.server.reply(CannedReply{401, R"({"message":"Wrong password"})"});
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
+    app.resize(400, 800);
+    QObject *state = authState(app);
+
+    QVERIFY(app.click("auth_email_mode"));
+    state->setProperty("email", "ann.example.com");
+    state->setProperty("password", "secret");
+    QVERIFY(app.click("auth_sign_in"));
+    QCOMPARE(app.findItem("auth_email")->property("errorText").toString(), QStringLiteral("Enter a valid email"));
+    QVERIFY(app.server.requests().isEmpty());
+    state->setProperty("email", "ann@example.com");
+    QVERIFY(app.click("auth_sign_in"));
+    QTRY_COMPARE(app.findItem("auth_error_banner")->property("text").toString(), QStringLiteral("Wrong password"));
+    QVERIFY(app.findItem("auth_error_banner")->isVisible());
+    app.screenshot("frame_sign_in_login_error_light_400x800");
+
+    QVERIFY(app.click("auth_to_register"));
+    QVERIFY(!app.findItem("auth_error_banner")->isVisible()); // switching clears the banner
+    QCOMPARE(app.findItem("auth_password")->property("label").toString(), QStringLiteral("Password (min 8 characters)"));
+    QCOMPARE(app.findItem("auth_email")->property("text").toString(), QStringLiteral("ann@example.com"));
+    app.screenshot("frame_sign_in_register_light_400x800");
+
+    QVERIFY(app.click("auth_to_login"));
+    QVERIFY(app.click("auth_forgot_password"));
+    QCOMPARE(state->property("mode").toString(), QStringLiteral("forgotPassword"));
+    QCOMPARE(app.findItem("auth_email")->property("text").toString(), QString());
+    app.server.reply(CannedReply{200, "{}"});
+    state->setProperty("email", "ann@example.com");
+    QVERIFY(app.click("auth_send_reset"));
+    QTRY_VERIFY(app.findItem("auth_reset_confirmation")->isVisible());
+    QVERIFY(!app.findItem("auth_email")->isVisible());
+    QVERIFY(!app.findItem("auth_send_reset")->isVisible());
+    app.screenshot("frame_sign_in_reset_done_light_400x800");
+    QVERIFY(app.click("auth_back_to_login"));
+    QVERIFY(app.click("auth_forgot_password"));
+    QVERIFY(app.findItem("auth_email")->isVisible());
 }
 
 void TestRootGates::themeFollowsSettings()

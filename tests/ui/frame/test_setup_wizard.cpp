@@ -54,6 +54,8 @@ private Q_SLOTS:
     void walksThroughAndSavesTheRoot();
     void customFolderEqualToDocumentsIsDefault();
     void noDocumentsFolderNeedsAChoice();
+    void importOfferStartsTheSync();
+    void unopenableSavedRootReturnsToWizard();
 };
 
 void TestSetupWizard::countryFilter()
@@ -179,6 +181,51 @@ void TestSetupWizard::noDocumentsFolderNeedsAChoice()
     QVERIFY(!app.findItem("setup_next_step_2")->isEnabled());
     wizard->next(); // nothing happens without a folder
     QCOMPARE(app.gatePage(), QStringLiteral("setup"));
+}
+
+void TestSetupWizard::importOfferStartsTheSync()
+{
+    AppFixture app;
+    QStringList synced;
+    app.beforeLoad = [&synced](AppContext &context) {
+        context.setFolderSyncStarter([&synced](QString folder) { synced << folder; });
+    };
+    QVERIFY(testsupport::writeFile(app.documentsPath() + "/IMG_1.JPG", "not really a photo"));
+    QVERIFY(testsupport::writeFile(app.documentsPath() + "/2024/IMG_2.jpg", "nested, not counted"));
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("setup"));
+    SetupWizard *wizard = wizardOf(app);
+    QTRY_VERIFY(!wizard->loadingDefault());
+    wizard->next();
+    wizard->next();
+    wizard->next(); // finish
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
+    QObject *dialog = app.window()->findChild<QObject *>("setup_import_dialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QVERIFY(dialog->property("text").toString().startsWith("Found 1 image in the selected folder."));
+    app.settle(300);
+    app.screenshot("frame_setup_import_offer");
+    QVERIFY(synced.isEmpty());
+    QVERIFY(app.click("setup_import_accept"));
+    QTRY_COMPARE(synced, QStringList({app.documentsPath()}));
+}
+
+void TestSetupWizard::unopenableSavedRootReturnsToWizard()
+{
+    AppFixture app;
+    const QString file = app.documentsPath() + "/not-a-folder";
+    QVERIFY(testsupport::writeFile(file, "x"));
+    app.preferences.setString("library_root_path", file);
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("setup"));
+    QQuickItem *banner = app.findItem("setup_load_error_banner");
+    QVERIFY(banner && banner->isVisible());
+    QVERIFY(banner->property("text").toString().startsWith("Could not open your library folder ("));
+    app.screenshot("frame_setup_load_error_light_400x800");
+    QVERIFY(app.click("setup_dismiss_error"));
+    QTRY_VERIFY(!app.findItem("setup_load_error_banner")->isVisible());
+    QCOMPARE(app.preferences.getString("library_root_path"), std::nullopt);
 }
 
 QTEST_MAIN(TestSetupWizard)
