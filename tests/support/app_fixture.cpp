@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 
@@ -48,6 +49,17 @@ QCoro::Task<QStringList> ScriptedPlatform::pickFiles(QString title, QStringList)
     if (fileAnswers.isEmpty())
         co_return QStringList();
     co_return fileAnswers.takeFirst();
+}
+
+QCoro::Task<std::optional<QString>> SlowSecureStore::read(QString key)
+{
+    if (readDelayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(readDelayMs);
+        co_await timer;
+    }
+    co_return co_await InMemorySecureStore::read(key);
 }
 
 bool ScriptedPlatform::openUrl(const QUrl &url)

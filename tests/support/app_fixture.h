@@ -40,6 +40,13 @@ public:
     bool browserOpens = true;
 };
 
+// An in-memory secure store that can answer reads late, as a keychain does.
+class SlowSecureStore : public InMemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    int readDelayMs = 0;
+};
+
 class AppFixture {
 public:
     struct Options {
@@ -77,7 +84,7 @@ public:
     std::function<void(AppContext &)> beforeLoad;
 
     InMemoryPreferenceStore preferences;
-    InMemorySecureStore secureStore;
+    SlowSecureStore secureStore;
     ScriptedPlatform platform;
     ColdStartStopwatch stopwatch;
     RecordingHttpServer server;

@@ -41,9 +41,7 @@ AppContext::AppContext(AppDependencies deps, QObject *parent) : QObject(parent),
     if (!source)
         source = [this]() { return waitForUi(); };
     m_settings = std::make_unique<SettingsNotifier>(source, services);
-    m_auth = std::make_unique<AuthNotifier>(*m_authService);
     QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
-    QQmlEngine::setObjectOwnership(m_auth.get(), QQmlEngine::CppOwnership);
 }
 
 AppContext::~AppContext()
@@ -64,6 +62,12 @@ QCoro::Task<void> AppContext::start()
         co_await m_authService->init();
     } catch (const std::exception &e) {
         Log::error(QStringLiteral("AuthService"), QStringLiteral("Initialisation failed"), e);
+    }
+    // Made only now: its own init() call must find the stored sign-in already read (a second
+    // init() returns at once, even while the first is still reading the keychain).
+    if (!m_auth) {
+        m_auth = std::make_unique<AuthNotifier>(*m_authService);
+        QQmlEngine::setObjectOwnership(m_auth.get(), QQmlEngine::CppOwnership);
     }
 }
 

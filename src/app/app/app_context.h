@@ -58,7 +58,8 @@ public:
     ~AppContext() override;
 
     // Entry steps before the window: load the country registry, then initialise the account
-    // service. A failure of either is logged and start-up goes on (built-in countries, signed out).
+    // service, then make the account holder. A failure of either step is logged and start-up goes
+    // on (built-in countries, signed out). The window must not load before this has finished.
     QCoro::Task<void> start();
 
     // Makes this context the `App` singleton of `engine`.
@@ -72,7 +73,7 @@ public:
     CountryConfigRegistry &countries() { return m_countries; }
     AuthService &authService() { return *m_authService; }
     SettingsNotifier &settings() { return *m_settings; }
-    AuthNotifier &auth() { return *m_auth; }
+    AuthNotifier &auth() { return *m_auth; } // after start()
     PlatformServices &platform() { return *m_deps.platform; }
 
     QObject *settingsObject() { return m_settings.get(); }

@@ -91,6 +91,7 @@ void TestRootGates::savedRootAndSignInOpensShell()
 {
     LogCapture log;
     AppFixture app({.savedRoot = true, .signedIn = true, .holdSettings = true});
+    app.secureStore.readDelayMs = 100; // the keychain answers late: the window still waits for it
     QVERIFY2(app.start(), qPrintable(app.errors()));
     QObject *gate = app.findItem("rootGate");
     QVERIFY(gate);
