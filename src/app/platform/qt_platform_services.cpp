@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroSignal>
 
-#include <memory>
+#include <QPointer>
 
 #include "lunkerlog/build_settings.h"
 #include "utils/log.h"
@@ -35,24 +35,37 @@ QCoro::Task<QVariant> QtPlatformServices::runDialog(QString qml, QString title, 
         co_return QVariant();
     QQmlComponent component(m_engine);
     component.setData(qml.toUtf8(), QUrl());
-    std::unique_ptr<QObject> dialog(component.create());
+    // Owned by the engine, so it goes with it; deleted here once answered.
+    QPointer<QObject> dialog = component.create();
     if (!dialog) {
         Log::warn(QStringLiteral("Platform"), QStringLiteral("Could not create a dialog"), component.errorString());
         co_return QVariant();
     }
+    dialog->setParent(m_engine);
+    dialog->setObjectName(QStringLiteral("platform_dialog"));
     dialog->setProperty("title", title);
     if (m_window)
         dialog->setProperty("parentWindow", QVariant::fromValue<QWindow *>(m_window.data()));
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         dialog->setProperty(it.key().toUtf8().constData(), it.value());
     DialogOutcome outcome;
-    QObject::connect(dialog.get(), SIGNAL(accepted()), &outcome, SLOT(onAccepted()));
-    QObject::connect(dialog.get(), SIGNAL(rejected()), &outcome, SLOT(onRejected()));
-    QMetaObject::invokeMethod(dialog.get(), "open");
-    const bool accepted = co_await qCoro(&outcome, &DialogOutcome::finished);
-    if (!accepted)
+    QObject::connect(dialog.data(), SIGNAL(accepted()), &outcome, SLOT(onAccepted()));
+    QObject::connect(dialog.data(), SIGNAL(rejected()), &outcome, SLOT(onRejected()));
+    QObject::connect(dialog.data(), &QObject::destroyed, &outcome, &DialogOutcome::onRejected);
+    QMetaObject::invokeMethod(dialog.data(), "open");
+    if (!dialog->property("visible").toBool()) {
+        // Neither a native dialog nor Qt's own could be shown: answer "cancelled" rather than
+        // waiting for an answer that never comes.
+        Log::warn(QStringLiteral("Platform"), QStringLiteral("The chooser could not be opened: ") + title);
+        dialog->deleteLater();
         co_return QVariant();
-    co_return dialog->property(resultProperty.toUtf8().constData());
+    }
+    const bool accepted = co_await qCoro(&outcome, &DialogOutcome::finished);
+    if (!dialog)
+        co_return QVariant();
+    const QVariant result = accepted ? dialog->property(resultProperty.toUtf8().constData()) : QVariant();
+    dialog->deleteLater();
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> QtPlatformServices::pickFolder(QString title)
