@@ -1,26 +1,68 @@
 // Composition root: builds the services once, hands them to QML and opens the window.
+//   lunkerlog              the application
+//   lunkerlog --self-test  loads the QML module and every screen offscreen, with in-memory stores
+//                          and a temporary library, and exits 0 when all of them load
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QCoro/QCoroTask>
+
+#include "app_context.h"
+#include "cold_start.h"
+#include "qt_platform_services.h"
+#include "self_test.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
 #include "utils/log.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
 int main(int argc, char *argv[])
 {
+    ColdStartStopwatch stopwatch;
+    stopwatch.start();
+
+    const bool selfTest = argc > 1 && qstrcmp(argv[1], "--self-test") == 0;
+    if (selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lunkerlog"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lunkerlog"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("lunkerlog.com"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Log::installQtMessageSink();
-
     QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    if (selfTest)
+        return runSelfTest(app);
+
+    QtPlatformServices platform;
+    QSettingsPreferenceStore preferences;
+    KeychainSecureStore secureStore;
+    AppDependencies deps;
+    deps.preferences = &preferences;
+    deps.secureStore = &secureStore;
+    deps.platform = &platform;
+    deps.stopwatch = &stopwatch;
+    AppContext context(deps);
+
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    context.attachTo(engine);
+    platform.setEngine(&engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/Main.qml")));
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&platform](QObject *root, const QUrl &) {
+        platform.setParentWindow(qobject_cast<QQuickWindow *>(root));
+    });
+
+    // The country registry and the stored sign-in are read before the window opens.
+    QCoro::connect(context.start(), &engine, [&engine] {
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/Main.qml")));
+    });
     return app.exec();
 }

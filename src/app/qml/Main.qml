@@ -20,10 +20,75 @@ ApplicationWindow {
     Material.foreground: Theme.colors.onSurface
     color: Theme.colors.surface
 
-    BusyIndicator {
-        objectName: "startupProgress"
-        anchors.centerIn: parent
-        running: true
-        Material.accent: Theme.colors.primary
+    // The theme follows the settings' mode live; reading it is what starts the settings loading.
+    Binding {
+        target: Theme
+        property: "mode"
+        value: App.settings.themeMode
+    }
+    Component.onCompleted: App.userInterfaceStarted()
+
+    // _RootGate: progress page until the settings are loaded, then the set-up wizard while there is
+    // no library root, else the account gate.
+    Loader {
+        id: rootGate
+        objectName: "rootGate"
+        anchors.fill: parent
+        readonly property string page: !App.settings.isLoaded ? "progress"
+                                       : App.settings.libraryRootPath === "" ? "setup"
+                                       : App.auth.signedIn ? "shell" : "signIn"
+        sourceComponent: page === "progress" ? progressPage
+                         : page === "setup" ? setupPage
+                         : page === "shell" ? shellPage : signInPage
+        onLoaded: if (page !== "progress") App.firstUsefulFrame()
+    }
+
+    Component {
+        id: progressPage
+        Rectangle {
+            objectName: "startupProgressPage"
+            color: Theme.colors.surface
+            BusyIndicator {
+                objectName: "startupProgress"
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+    Component {
+        id: setupPage
+        SetupScreen { snackbar: snackbars }
+    }
+    Component {
+        id: signInPage
+        AuthScreen {}
+    }
+    Component {
+        id: shellPage
+        AppShell { snackbar: snackbars }
+    }
+
+    // The set-up wizard's import offer; it outlives the wizard, which gives way once the root is saved.
+    AppDialog {
+        id: importOffer
+        objectName: "setup_import_dialog"
+        property string folder: ""
+        title: "Import photos?"
+        actions: [{ text: "Skip", objectName: "setup_import_skip" }, { text: "Import", objectName: "setup_import_accept" }]
+        onActionTriggered: (index, text) => App.answerImportOffer(folder, text === "Import")
+    }
+    Connections {
+        target: App
+        function onImportOffered(folder, count, text) {
+            importOffer.folder = folder
+            importOffer.text = text
+            importOffer.open()
+        }
+    }
+
+    SnackbarHost {
+        id: snackbars
+        objectName: "snackbarHost"
+        anchors.fill: parent
     }
 }

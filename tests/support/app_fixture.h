@@ -1,0 +1,103 @@
+#pragma once
+// The whole application in a test: a temporary library and documents folder, in-memory preference
+// and secure stores, scripted choosers, an in-test HTTP server as the service, and Main.qml loaded
+// offscreen through the same AppContext the program uses.
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app_context.h"
+#include "cold_start.h"
+#include "platform_services.h"
+#include "recording_http_server.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
+
+namespace testsupport {
+
+// Choosers answer from queues the test fills; opened addresses are recorded.
+class ScriptedPlatform : public PlatformServices {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+    QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters) override;
+    bool openUrl(const QUrl &url) override;
+    QCoro::Task<std::optional<QString>> documentsFolder() override { co_return documents; }
+    QString appVersion() const override { return QStringLiteral("1.0.0"); }
+
+    std::optional<QString> documents;
+    QList<std::optional<QString>> folderAnswers; // front first; empty queue: cancelled
+    QList<QStringList> fileAnswers;
+    QStringList chooserTitles;
+    QList<QUrl> openedUrls;
+    bool browserOpens = true;
+};
+
+// An in-memory secure store that can answer reads late, as a keychain does.
+class SlowSecureStore : public InMemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    int readDelayMs = 0;
+};
+
+class AppFixture {
+public:
+    struct Options {
+        bool savedRoot = false;   // a library root is saved in the preferences
+        bool signedIn = false;    // a sign-in is stored in the secure store
+        bool holdSettings = false; // the preference store is handed over only on releaseSettings()
+    };
+
+    explicit AppFixture(Options options);
+    AppFixture() : AppFixture(Options{}) {}
+    ~AppFixture();
+
+    // Runs the entry steps and loads Main.qml; false (with errors()) when it fails.
+    bool start();
+    void releaseSettings();
+    QString errors() const { return m_errors; }
+
+    QString rootPath() const { return m_dir.filePath(QStringLiteral("root")); }
+    QString documentsPath() const { return m_dir.filePath(QStringLiteral("Documents")); }
+
+    AppContext &context() { return *m_context; }
+    QQuickWindow *window() const { return m_window; }
+    QQmlApplicationEngine &engine() { return *m_engine; }
+
+    // The shown page of the root gate: "progress", "setup", "signIn" or "shell".
+    QString gatePage() const;
+    QQuickItem *findItem(const QString &objectName) const; // visible one first
+    bool click(const QString &objectName);
+    void resize(int width, int height);
+    void setDark(bool dark);
+    void settle(int ms = 200);
+    QString screenshot(const QString &name); // into ${LUNKERLOG_BINARY_DIR}/screenshots
+
+    // Runs on the context before the window loads (hooks the test adds).
+    std::function<void(AppContext &)> beforeLoad;
+
+    InMemoryPreferenceStore preferences;
+    SlowSecureStore secureStore;
+    ScriptedPlatform platform;
+    ColdStartStopwatch stopwatch;
+    RecordingHttpServer server;
+
+private:
+    QTemporaryDir m_dir;
+    Options m_options;
+    bool m_settingsReleased = false;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QString m_errors;
+    QObject m_releaser;
+};
+
+} // namespace testsupport
