@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "venues/services/venue_storage_service.h"
+
 #include <QDesktopServices>
 #include <QQmlEngine>
 
@@ -36,7 +38,9 @@ AppContext::AppContext(AppDependencies deps, QObject *parent) : QObject(parent),
     LibraryServices services;
     services.configureJournal = [this](QString root) { return m_database.configure(root); };
     services.configurePhotoLibrary = [this](QString root) { m_photoLibrary.configure(root); };
-    // The venue store joins here once it exists.
+    m_venueStore = std::make_unique<VenueStorageService>(*m_client);
+    services.configureVenueStore = [this](QString root) { return m_venueStore->configure(root); };
+    services.syncPopularVenues = [this](QString country) { return m_venueStore->syncPopularVenues(country); };
     SettingsNotifier::StoreSource source = m_deps.storeSource;
     if (!source)
         source = [this]() { return waitForUi(); };

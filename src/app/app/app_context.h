@@ -41,6 +41,8 @@ struct AppDependencies {
     SettingsNotifier::StoreSource storeSource;
 };
 
+class VenueStorageService;
+
 class AppContext : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
@@ -127,6 +129,7 @@ private:
     ImportAction m_importFolder;
     QNetworkAccessManager m_network;
     std::unique_ptr<ServiceClient> m_client;
+    std::unique_ptr<VenueStorageService> m_venueStore;
     DatabaseService m_database;
     PhotoLibraryService m_photoLibrary;
     CountryConfigRegistry m_countries;

@@ -61,7 +61,7 @@ void TestCliVenues::syncThenList()
     // A second sync finds everything unchanged.
     const Run again = runCli({"venues-sync", root.path(), "IE", "--service", service.baseUrl()});
     QCOMPARE(again.code, 0);
-    QVERIFY2(again.out.contains(", 0 new, 0 updated, "), qPrintable(again.out));
+    QVERIFY2(again.out.contains(": 0 new, 0 updated, "), qPrintable(again.out));
 }
 
 void TestCliVenues::refusals()
