@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "data/pending_photos_dao.h"
 #include "data/pois_dao.h"
 #include "data/trips_dao.h"
+#include "utils/log.h"
 
 namespace {
 JournalColumn col(const char *name, const char *type, bool notNull, const char *def = "")
@@ -225,8 +227,62 @@ void JournalDatabase::createSchema()
 
 void JournalDatabase::close()
 {
+    if (m_batchOpen && m_db) {
+        try {
+            commitBatch();
+        } catch (const std::exception &e) {
+            Log::error(QStringLiteral("JournalDatabase"), QStringLiteral("Could not commit the open write batch"), e);
+        }
+    }
+    m_batchDepth = 0;
+    m_batchOpen = false;
     m_db.reset();
     m_closed = true;
+}
+
+void JournalDatabase::beginBatch()
+{
+    if (m_batchDepth++ > 0 || m_savepointDepth > 0)
+        return; // inside another batch or transaction: its commit covers these writes
+    connection().exec("BEGIN");
+    m_batchOpen = true;
+    m_batchAge.start();
+}
+
+void JournalDatabase::endBatch()
+{
+    if (m_batchDepth == 0)
+        return;
+    if (--m_batchDepth > 0 || !m_batchOpen)
+        return;
+    commitBatch();
+}
+
+void JournalDatabase::commitBatch()
+{
+    m_batchOpen = false;
+    SQLite::Database &db = connection();
+    try {
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            if (!sqlite3_get_autocommit(db.getHandle()))
+                db.exec("ROLLBACK");
+        } catch (...) {
+            // The commit's failure is the one the caller needs to see.
+        }
+        throw;
+    }
+}
+
+void JournalDatabase::commitBatchIfDue()
+{
+    if (!m_batchOpen || m_savepointDepth > 0 || m_batchAge.elapsed() < kBatchCommitMs)
+        return;
+    commitBatch();
+    connection().exec("BEGIN");
+    m_batchOpen = true;
+    m_batchAge.start();
 }
 
 void JournalDatabase::transaction(const std::function<void()> &work)
@@ -306,6 +362,7 @@ void JournalDatabase::upsertRows(const JournalTable &table, const QList<JournalR
         write();
     else
         transaction(write);
+    commitBatchIfDue();
 }
 
 QList<JournalRow> JournalDatabase::selectRows(const JournalTable &table, const QString &where,
@@ -338,6 +395,7 @@ void JournalDatabase::deleteWhere(const JournalTable &table, const QString &wher
     for (int i = 0; i < arguments.size(); ++i)
         bindValue(st, i + 1, arguments.at(i));
     st.exec();
+    commitBatchIfDue();
 }
 
 namespace journalrow {

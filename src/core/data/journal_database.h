@@ -4,6 +4,7 @@
 // UI thread only; statements run one after another. The file is opened on first use.
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,17 @@ public:
     // rolls back and rethrows when it throws.
     void transaction(const std::function<void()> &work);
 
+    // Write batches, for long runs of small writes (the folder sync): while a batch is open, the
+    // writes share one transaction, which is committed when the outermost batch ends and, at the
+    // end of any write, once it has been open for kBatchCommitMs, so a crash loses little and each
+    // write does not wait for the disk on its own. Closing the database commits an open batch.
+    static constexpr qint64 kBatchCommitMs = 250;
+    void beginBatch();
+    // Commits when the outermost batch ends; raises when the commit fails (the batch's open
+    // transaction is then rolled back).
+    void endBatch();
+    bool inBatch() const { return m_batchDepth > 0; }
+
     // The open connection (opening the file and creating the schema on first use).
     SQLite::Database &connection();
     bool isOpen() const { return bool(m_db); }
@@ -105,12 +117,17 @@ public:
 
 private:
     void open();
+    void commitBatchIfDue();
+    void commitBatch();
     void createSchema();
 
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_closed = false;
     int m_savepointDepth = 0;
+    int m_batchDepth = 0;
+    bool m_batchOpen = false; // the batch's BEGIN is in force
+    QElapsedTimer m_batchAge;
     std::unique_ptr<CatchesDao> m_catches;
     std::unique_ptr<TripsDao> m_trips;
     std::unique_ptr<PoisDao> m_pois;

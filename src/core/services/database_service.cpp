@@ -220,3 +220,33 @@ QCoro::Task<void> DatabaseService::clearAll()
     }
     co_return;
 }
+
+DatabaseService::WriteBatch::WriteBatch(DatabaseService &service) : m_service(service), m_generation(service.m_generation)
+{
+    if (!service.m_db)
+        return;
+    service.m_db->beginBatch();
+    m_open = true;
+}
+
+JournalDatabase *DatabaseService::WriteBatch::current() const
+{
+    return m_open && m_service.m_generation == m_generation ? m_service.m_db.get() : nullptr;
+}
+
+void DatabaseService::WriteBatch::commit()
+{
+    JournalDatabase *db = current();
+    m_open = false;
+    if (db)
+        db->endBatch();
+}
+
+DatabaseService::WriteBatch::~WriteBatch()
+{
+    try {
+        commit();
+    } catch (const std::exception &e) {
+        Log::error(kTag, QStringLiteral("Could not commit the journal writes of this run"), e);
+    }
+}

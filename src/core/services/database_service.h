@@ -103,6 +103,26 @@ public:
 
     static QString libraryPathFor(const QString &root) { return root + QStringLiteral("/Lunkerlog"); }
 
+    // Groups the journal writes made while it lives into a few transactions (see
+    // JournalDatabase::beginBatch); reads see the writes at once. commit() ends it and raises when
+    // the commit fails; a batch ended without commit() (an error ended the run) commits in its
+    // destructor and logs a failure. Does nothing while the service is not configured, and lets
+    // go of a database that configure() has since replaced (closing it committed the batch).
+    class WriteBatch {
+    public:
+        explicit WriteBatch(DatabaseService &service);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+        void commit();
+
+    private:
+        JournalDatabase *current() const;
+        DatabaseService &m_service;
+        quint64 m_generation = 0;
+        bool m_open = false;
+    };
+
 private:
     static void throwIfInvalid(const QList<ValidationFailure> &failures, const QString &kind);
     static QString newId();

@@ -187,6 +187,10 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
     QFuture<ContentIndex> indexing = QtConcurrent::run(&buildIndex, libraryFiles);
     ContentIndex index = co_await indexing;
 
+    // The run's journal writes share a few transactions instead of waiting for the disk one by
+    // one; they are committed as the run goes, and what was stored before an error stays stored.
+    DatabaseService::WriteBatch writes(m_db);
+
     QList<PhotoImportEntry> importList;
     for (int i = 0; i < total; ++i) {
         const QString file = files[i];
@@ -358,6 +362,7 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
         Log::info(kTag, QStringLiteral("Trip/weather phase: %1 trips in %2ms").arg(seenDays.size()).arg(phaseTimer.elapsed()));
     }
 
+    writes.commit();
     Log::info(kTag, QStringLiteral("Sync finished in %1ms \u2014 %2 catches, %3 skipped/pending")
                         .arg(runTimer.elapsed())
                         .arg(report.newCatches)

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <SQLiteCpp/Database.h>
 
 #include "exceptions/validation_exception.h"
 #include "services/database_service.h"
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void savesListsAndDeletes();
     void clearAllKeepsFilesAndMarkers();
     void reconfigureOpensTheOtherLibrary();
+    void writeBatchCommitsAsItGoesAndAtTheEnd();
+    void writeBatchSurvivesReconfigureAndErrors();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -292,6 +297,79 @@ void TestDatabaseService::reconfigureOpensTheOtherLibrary()
 
     blockingWait(service.configure(root()));
     QCOMPARE(blockingWait(service.getAllCatches()).size(), 1);
+}
+
+namespace {
+// Rows of `table` as another connection (another process) sees them.
+int committedRows(const QString &root, const char *table)
+{
+    SQLite::Database other(DatabaseService::libraryPathFor(root).toStdString() + "/journal.db", SQLite::OPEN_READONLY);
+    return other.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+}
+} // namespace
+
+void TestDatabaseService::writeBatchCommitsAsItGoesAndAtTheEnd()
+{
+    DatabaseService service(fixedClock(DateTime::local(2024, 6, 1)));
+    blockingWait(service.configure(root()));
+    {
+        DatabaseService::WriteBatch batch(service);
+        PendingPhoto first{"", "photos/pending/1.jpg", std::nullopt};
+        blockingWait(service.savePendingPhoto(first));
+        // This connection reads its own writes; others see them once committed.
+        QCOMPARE(blockingWait(service.getAllPendingPhotos()).size(), 1);
+        QCOMPARE(committedRows(root(), "pending_photos"), 0);
+
+        // A write made once the transaction is old enough commits everything so far.
+        QThread::msleep(JournalDatabase::kBatchCommitMs + 30);
+        PendingPhoto second{"", "photos/pending/2.jpg", std::nullopt};
+        blockingWait(service.savePendingPhoto(second));
+        QCOMPARE(committedRows(root(), "pending_photos"), 2);
+
+        Catch c = makeCatch(1, 2);
+        blockingWait(service.saveCatch(c));
+        QCOMPARE(committedRows(root(), "catches"), 0);
+        batch.commit();
+        QCOMPARE(committedRows(root(), "catches"), 1);
+    }
+    // Without a batch every write is committed on its own.
+    Catch c = makeCatch(3, 4);
+    blockingWait(service.saveCatch(c));
+    QCOMPARE(committedRows(root(), "catches"), 2);
+}
+
+void TestDatabaseService::writeBatchSurvivesReconfigureAndErrors()
+{
+    DatabaseService service(fixedClock(DateTime::local(2024, 6, 1)));
+    blockingWait(service.configure(root()));
+    {
+        // An error ends the run: the batch is left without commit() and still keeps the writes.
+        DatabaseService::WriteBatch batch(service);
+        Catch c = makeCatch(1, 2);
+        blockingWait(service.saveCatch(c));
+        Catch invalid = makeCatch(100, 2);
+        QVERIFY_THROWS_EXCEPTION(ValidationException, blockingWait(service.saveCatch(invalid)));
+    }
+    QCOMPARE(committedRows(root(), "catches"), 1);
+
+    {
+        // Another library is opened while the batch is open: closing the first commits its writes
+        // and the batch lets go of it.
+        DatabaseService::WriteBatch batch(service);
+        Catch c = makeCatch(5, 6);
+        blockingWait(service.saveCatch(c));
+        blockingWait(service.configure(m_dir->filePath("second")));
+        Catch other = makeCatch(7, 8);
+        blockingWait(service.saveCatch(other));
+        QCOMPARE(committedRows(m_dir->filePath("second"), "catches"), 1);
+        batch.commit();
+    }
+    QCOMPARE(committedRows(root(), "catches"), 2);
+
+    // Unconfigured: a batch is harmless.
+    DatabaseService unconfigured;
+    DatabaseService::WriteBatch idle(unconfigured);
+    idle.commit();
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseService)
