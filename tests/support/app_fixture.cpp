@@ -97,7 +97,7 @@ AppFixture::~AppFixture()
 bool AppFixture::start()
 {
     AppDependencies deps;
-    deps.serviceBaseUrl = server.baseUrl();
+    deps.serviceBaseUrl = m_options.serviceBaseUrl.isEmpty() ? server.baseUrl() : m_options.serviceBaseUrl;
     deps.preferences = &preferences;
     deps.secureStore = &secureStore;
     deps.platform = &platform;

@@ -53,6 +53,7 @@ public:
         bool savedRoot = false;   // a library root is saved in the preferences
         bool signedIn = false;    // a sign-in is stored in the secure store
         bool holdSettings = false; // the preference store is handed over only on releaseSettings()
+        QString serviceBaseUrl;    // empty: the in-test server `server`
     };
 
     explicit AppFixture(Options options);

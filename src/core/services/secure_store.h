@@ -31,6 +31,7 @@ public:
     std::optional<QString> value(const QString &key) const;
     void set(const QString &key, const QString &value) { m_values.insert(key, value); }
     bool contains(const QString &key) const { return m_values.contains(key); }
+    const QHash<QString, QString> &values() const { return m_values; }
 
     int readCount = 0;
     int writeCount = 0;
