@@ -231,3 +231,75 @@ private:
     mutable QList<TripWithCatches> m_value;
     mutable bool m_dirty = true;
 };
+
+// A derived value kept until one of the objects it watches changes: it is recomputed when read
+// after a change, and `changed()` tells its watchers at once.
+class DerivedValueBase : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    template <typename Sender, typename Signal>
+    void watch(const Sender *sender, Signal signal)
+    {
+        connect(sender, signal, this, &DerivedValueBase::invalidate);
+    }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void invalidate()
+    {
+        m_dirty = true;
+        Q_EMIT changed();
+    }
+    mutable bool m_dirty = true;
+};
+
+template <typename T>
+class DerivedValue : public DerivedValueBase {
+public:
+    DerivedValue(std::function<T()> compute, QObject *parent = nullptr)
+        : DerivedValueBase(parent), m_compute(std::move(compute))
+    {
+    }
+    const T &value() const
+    {
+        if (m_dirty) {
+            m_value = m_compute();
+            m_dirty = false;
+        }
+        return m_value;
+    }
+
+private:
+    std::function<T()> m_compute;
+    mutable T m_value{};
+};
+
+// The derived values of the journal that are kept per key (a month, a venue) or watched by
+// several screens, made on first use and kept for the life of this object.
+class JournalValues : public QObject {
+    Q_OBJECT
+public:
+    using CalendarMonth = std::map<DateTime, TripWithCatches>;
+    using SpeciesGroups = QList<QPair<QString, QList<Catch>>>;
+
+    JournalValues(TripList &tripList, CatchNotifier &catches, PendingPhotoNotifier &pending, PoiRegistry &pois,
+                  QObject *parent = nullptr);
+
+    DerivedValue<CalendarMonth> *calendarTrips(int year, int month);
+    DerivedValue<SpeciesGroups> *catchesBySpecies() { return &m_bySpecies; }
+    DerivedValue<int> *pendingPhotoCount() { return &m_pendingCount; }
+    DerivedValue<QStringList> *venuePoiTags(const QString &venueName);
+    DerivedValue<QList<Poi>> *filteredVenuePois(const QString &venueName);
+
+private:
+    TripList &m_tripList;
+    PoiRegistry &m_pois;
+    DerivedValue<SpeciesGroups> m_bySpecies;
+    DerivedValue<int> m_pendingCount;
+    std::map<std::pair<int, int>, std::unique_ptr<DerivedValue<CalendarMonth>>> m_months;
+    std::map<QString, std::unique_ptr<DerivedValue<QStringList>>> m_tags;
+    std::map<QString, std::unique_ptr<DerivedValue<QList<Poi>>>> m_filtered;
+};

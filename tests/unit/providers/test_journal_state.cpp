@@ -76,6 +76,7 @@ private Q_SLOTS:
     void fetchWeatherStoresOrLeavesTrip();
     void loadsWhenLibraryRootChanges();
     void poiRegistryGivesSameHolder();
+    void derivedValuesFollowTheirHolders();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -331,6 +332,49 @@ void TestJournalState::poiRegistryGivesSameHolder()
     blockingWait(a->removePoi(stored.id));
     QCOMPARE(a->pois().size(), 1);
     QCOMPARE(a->pois().at(0).tags, QStringList{"boat"});
+}
+
+void TestJournalState::derivedValuesFollowTheirHolders()
+{
+    FishingTripNotifier trips(*m_db);
+    CatchNotifier catches(*m_db);
+    PendingPhotoNotifier pending(*m_db);
+    PoiRegistry pois(*m_db);
+    TripList tripList(trips, catches, nullptr, 0);
+    JournalValues values(tripList, catches, pending, pois);
+
+    // Made once per key; read before and after a change.
+    DerivedValue<JournalValues::CalendarMonth> *may = values.calendarTrips(2025, 5);
+    QCOMPARE(values.calendarTrips(2025, 5), may);
+    QVERIFY(values.calendarTrips(2025, 6) != may);
+    QVERIFY(may->value().empty());
+    QSignalSpy mayChanged(may, &DerivedValueBase::changed);
+    blockingWait(catches.addCatch(makeCatch({}, DateTime::local(2025, 5, 18, 9), {"a.jpg"}, QStringLiteral("Pike"))));
+    blockingWait(catches.addCatch(makeCatch({}, DateTime::local(2025, 6, 2, 9), {"b.jpg"}, QStringLiteral("Perch"))));
+    QTRY_VERIFY(mayChanged.count() > 0);
+    QCOMPARE(int(may->value().size()), 1);
+    QCOMPARE(may->value().begin()->first, DateTime::local(2025, 5, 18));
+    QCOMPARE(int(values.calendarTrips(2025, 6)->value().size()), 1);
+
+    QCOMPARE(values.catchesBySpecies()->value().size(), 2);
+    QCOMPARE(values.catchesBySpecies()->value().at(0).first, QStringLiteral("Pike"));
+
+    QCOMPARE(values.pendingPhotoCount()->value(), 0);
+    PendingPhoto photo;
+    photo.imagePath = QStringLiteral("photos/pending/x.jpg");
+    blockingWait(pending.addPendingPhoto(photo));
+    QCOMPARE(values.pendingPhotoCount()->value(), 1);
+
+    DerivedValue<QStringList> *tags = values.venuePoiTags(QStringLiteral("Lough Ree"));
+    DerivedValue<QList<Poi>> *shown = values.filteredVenuePois(QStringLiteral("Lough Ree"));
+    PoiNotifier *holder = pois.venuePoiProvider(QStringLiteral("Lough Ree"));
+    blockingWait(holder->addPoi(makePoi({}, {"parking", "boat"})));
+    blockingWait(holder->addPoi(makePoi({}, {"access"})));
+    QCOMPARE(tags->value(), QStringList({"access", "boat", "parking"}));
+    QCOMPARE(shown->value().size(), 2);
+    pois.setPoiTagFilter({QStringLiteral("boat")});
+    QCOMPARE(shown->value().size(), 1);
+    QCOMPARE(shown->value().at(0).tags, QStringList({"parking", "boat"}));
 }
 
 QTEST_MAIN(TestJournalState)

@@ -229,6 +229,18 @@ Item {
                     loading: screen.st.loading
                     onClicked: screen.st.sendResetLink()
                 }
+                // This panel's banner stands under its button, above the way back.
+                Text {
+                    objectName: "auth_error_banner"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    visible: screen.st.errorMessage !== "" && screen.st.resetConfirmation === ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: screen.st.errorMessage
+                    color: Theme.colors.error
+                    font.pixelSize: 14
+                }
                 Rectangle {
                     objectName: "auth_reset_confirmation"
                     Layout.fillWidth: true
@@ -259,8 +271,7 @@ Item {
                 objectName: "auth_error_banner"
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                visible: screen.st.errorMessage !== ""
-                         && !(screen.st.mode === "forgotPassword" && screen.st.resetConfirmation !== "")
+                visible: screen.st.errorMessage !== "" && screen.st.mode !== "forgotPassword"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: screen.st.errorMessage
