@@ -275,9 +275,14 @@ void JournalDatabase::commitBatch()
     }
 }
 
-void JournalDatabase::commitBatchIfDue()
+void JournalDatabase::flushBatch()
 {
-    if (!m_batchOpen || m_savepointDepth > 0 || m_batchAge.elapsed() < kBatchCommitMs)
+    commitBatchIfDue(true);
+}
+
+void JournalDatabase::commitBatchIfDue(bool force)
+{
+    if (!m_batchOpen || m_savepointDepth > 0 || (!force && m_batchAge.elapsed() < kBatchCommitMs))
         return;
     commitBatch();
     connection().exec("BEGIN");

@@ -102,6 +102,8 @@ public:
     // transaction is then rolled back).
     void endBatch();
     bool inBatch() const { return m_batchDepth > 0; }
+    // Commits what the open batch holds so far and goes on batching.
+    void flushBatch();
 
     // The open connection (opening the file and creating the schema on first use).
     SQLite::Database &connection();
@@ -117,7 +119,7 @@ public:
 
 private:
     void open();
-    void commitBatchIfDue();
+    void commitBatchIfDue(bool force = false);
     void commitBatch();
     void createSchema();
 

@@ -242,6 +242,12 @@ void DatabaseService::WriteBatch::commit()
         db->endBatch();
 }
 
+void DatabaseService::WriteBatch::flush()
+{
+    if (JournalDatabase *db = current())
+        db->flushBatch();
+}
+
 DatabaseService::WriteBatch::~WriteBatch()
 {
     try {

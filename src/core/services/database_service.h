@@ -115,6 +115,8 @@ public:
         WriteBatch(const WriteBatch &) = delete;
         WriteBatch &operator=(const WriteBatch &) = delete;
         void commit();
+        // Commits what the batch holds so far (before a long wait, say) and goes on batching.
+        void flush();
 
     private:
         JournalDatabase *current() const;

@@ -348,6 +348,8 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
                 weatherList.append(trip);
         }
         report.trips = int(seenDays.size());
+        // The catches and trips are kept before the weather requests wait on the network.
+        writes.flush();
         for (qsizetype start = 0; start < weatherList.size(); start += kWeatherBatch) {
             std::vector<QCoro::Task<FishingTrip>> batch;
             for (qsizetype k = start; k < std::min(start + kWeatherBatch, weatherList.size()); ++k)

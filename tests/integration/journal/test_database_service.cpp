@@ -329,13 +329,18 @@ void TestDatabaseService::writeBatchCommitsAsItGoesAndAtTheEnd()
         Catch c = makeCatch(1, 2);
         blockingWait(service.saveCatch(c));
         QCOMPARE(committedRows(root(), "catches"), 0);
-        batch.commit();
+        batch.flush();
         QCOMPARE(committedRows(root(), "catches"), 1);
+        Catch later = makeCatch(1, 3);
+        blockingWait(service.saveCatch(later));
+        QCOMPARE(committedRows(root(), "catches"), 1); // still batching after a flush
+        batch.commit();
+        QCOMPARE(committedRows(root(), "catches"), 2);
     }
     // Without a batch every write is committed on its own.
     Catch c = makeCatch(3, 4);
     blockingWait(service.saveCatch(c));
-    QCOMPARE(committedRows(root(), "catches"), 2);
+    QCOMPARE(committedRows(root(), "catches"), 3);
 }
 
 void TestDatabaseService::writeBatchSurvivesReconfigureAndErrors()
