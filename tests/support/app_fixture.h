@@ -36,6 +36,7 @@ public:
     QList<std::optional<QString>> folderAnswers; // front first; empty queue: cancelled
     QList<QStringList> fileAnswers;
     QStringList chooserTitles;
+    QList<QStringList> fileNameFilters; // the filters of each file chooser, in order
     QList<QUrl> openedUrls;
     bool browserOpens = true;
 };
@@ -82,6 +83,8 @@ public:
 
     // Runs on the context before the window loads (hooks the test adds).
     std::function<void(AppContext &)> beforeLoad;
+    // The service base URL the app talks to; empty: `server`.
+    QString serviceBaseUrl;
 
     InMemoryPreferenceStore preferences;
     SlowSecureStore secureStore;
