@@ -233,9 +233,9 @@ Item {
             noGpsDialog.text = text
             noGpsDialog.open()
         }
-        // The first-run catalogue prompt itself belongs to the venue screens, which show it here.
-        function onFirstRunPromptWanted(homeCountry) {}
     }
+    // When the check asks for the first-run catalogue prompt (App.firstRunPromptWanted), the venue
+    // screens show it; the shell itself only runs the check.
     // _maybeShowFirstRunPrompt: once, after the shell's first frame.
     Connections {
         target: shell.Window.window
