@@ -43,9 +43,10 @@ QCoro::Task<std::optional<QString>> ScriptedPlatform::pickFolder(QString title)
     co_return folderAnswers.takeFirst();
 }
 
-QCoro::Task<QStringList> ScriptedPlatform::pickFiles(QString title, QStringList)
+QCoro::Task<QStringList> ScriptedPlatform::pickFiles(QString title, QStringList nameFilters)
 {
     chooserTitles << title;
+    fileNameFilters << nameFilters;
     if (fileAnswers.isEmpty())
         co_return QStringList();
     co_return fileAnswers.takeFirst();

@@ -36,6 +36,7 @@ public:
     QList<std::optional<QString>> folderAnswers; // front first; empty queue: cancelled
     QList<QStringList> fileAnswers;
     QStringList chooserTitles;
+    QList<QStringList> fileNameFilters; // the filters of each file chooser, in order
     QList<QUrl> openedUrls;
     bool browserOpens = true;
 };

@@ -3,10 +3,12 @@
 #include "venues/services/venue_storage_service.h"
 
 #include <QDesktopServices>
+#include <QImageReader>
 #include <QQmlEngine>
 
 #include <QCoro/QCoroSignal>
 
+#include "app_shell_state.h"
 #include "cold_start.h"
 #include "photo_image_provider.h"
 #include "platform_services.h"
@@ -15,9 +17,55 @@
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "utils/log.h"
+#include "venues/providers/venue_list_notifier.h"
+#include "venues/providers/venue_state.h"
 
 namespace {
 const char *kEngineProperty = "_lunkerlogAppContext";
+
+// "Pick Photos": several image files through the platform's file chooser.
+class PlatformImagePicker : public ImageFilePicker {
+public:
+    explicit PlatformImagePicker(PlatformServices &platform) : m_platform(platform) {}
+    QCoro::Task<std::optional<QStringList>> pickImages() override
+    {
+        QCoro::Task<QStringList> picking = m_platform.pickFiles(QStringLiteral("Pick Photos"), importImageNameFilters());
+        const QStringList files = co_await picking;
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return files;
+    }
+
+private:
+    PlatformServices &m_platform;
+};
+
+// "Import Folder": the platform's folder chooser, without a title.
+class PlatformFolderPicker : public FolderPicker {
+public:
+    explicit PlatformFolderPicker(PlatformServices &platform) : m_platform(platform) {}
+    QCoro::Task<std::optional<QString>> pickFolder() override { return m_platform.pickFolder(QString()); }
+
+private:
+    PlatformServices &m_platform;
+};
+} // namespace
+
+QStringList importImageNameFilters()
+{
+    QStringList patterns;
+    auto add = [&patterns](const QString &extension) {
+        for (const QString &variant : {extension.toLower(), extension.toUpper()}) {
+            const QString pattern = QStringLiteral("*.") + variant;
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+        }
+    };
+    for (const char *known : {"jpg", "jpeg", "png"})
+        add(QString::fromLatin1(known));
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        add(QString::fromLatin1(format));
+    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
 }
 
 AppContext::AppContext(AppDependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
@@ -46,13 +94,109 @@ AppContext::AppContext(AppDependencies deps, QObject *parent) : QObject(parent),
         source = [this]() { return waitForUi(); };
     m_settings = std::make_unique<SettingsNotifier>(source, services);
     QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
+
+    // The journal's holders load whenever the library root is set or changes.
+    m_weather = std::make_unique<WeatherService>(&m_network, base);
+    m_trips = std::make_unique<FishingTripNotifier>(m_database, weatherSourceFor(m_weather.get()));
+    m_catches = std::make_unique<CatchNotifier>(m_database);
+    m_pendingPhotos = std::make_unique<PendingPhotoNotifier>(m_database);
+    for (JournalHolder *holder : std::initializer_list<JournalHolder *>{m_trips.get(), m_catches.get(), m_pendingPhotos.get()}) {
+        QQmlEngine::setObjectOwnership(holder, QQmlEngine::CppOwnership);
+        holder->followSettings(m_settings.get());
+    }
+    m_rawSync = std::make_unique<RawSyncService>(m_database, m_photoLibrary);
+    m_sync = std::make_unique<SyncNotifier>(*m_rawSync);
+    QQmlEngine::setObjectOwnership(m_sync.get(), QQmlEngine::CppOwnership);
+
+    m_venueList = std::make_unique<VenueListNotifier>(*m_venueStore);
+    QQmlEngine::setObjectOwnership(m_venueList.get(), QQmlEngine::CppOwnership);
+    VenueListNotifier *venues = m_venueList.get();
+    SettingsNotifier *settings = m_settings.get();
+    connect(settings, &SettingsNotifier::stateChanged, venues,
+            [venues, settings] { venues->libraryRootChanged(settings->state().libraryRootPath); });
+    venues->libraryRootChanged(settings->state().libraryRootPath);
+
+    m_imagePicker = std::make_unique<PlatformImagePicker>(*m_deps.platform);
+    m_folderPicker = std::make_unique<PlatformFolderPicker>(*m_deps.platform);
+    setFolderSyncStarter([this](QString folder) { startFolderSync(folder); });
+    setImportActions([this]() { return runPhotoImport(); }, [this]() { return runFolderImport(); });
 }
 
 AppContext::~AppContext()
 {
-    // Holders first: they refer to the services.
+    // Holders first, the sync holder before the others: they refer to the services and to each
+    // other.
+    m_sync.reset();
+    m_venueList.reset();
+    m_pendingPhotos.reset();
+    m_catches.reset();
+    m_trips.reset();
     m_auth.reset();
     m_settings.reset();
+}
+
+ImportRefs AppContext::importRefs()
+{
+    ImportRefs refs;
+    refs.catches = m_catches.get();
+    refs.pending = m_pendingPhotos.get();
+    refs.trips = m_trips.get();
+    refs.library = &m_photoLibrary;
+    refs.sync = m_sync.get();
+    refs.imagePicker = m_imagePicker.get();
+    refs.folderPicker = m_folderPicker.get();
+    return refs;
+}
+
+void AppContext::startFolderSync(const QString &folder)
+{
+    QCoro::Task<void> running = m_sync->startSync(m_catches.get(), folder, m_pendingPhotos.get(), m_trips.get());
+    QCoro::connect(std::move(running), this, [] {});
+}
+
+QCoro::Task<void> AppContext::runPhotoImport()
+{
+    // The import talks to the shell on screen when it starts; it sees that shell go away.
+    ShellImportScreen screen(m_shell);
+    const ImportRefs refs = importRefs();
+    QCoro::Task<bool> importing = importCatchPhoto(&screen, refs);
+    co_await importing;
+}
+
+QCoro::Task<void> AppContext::runFolderImport()
+{
+    QCoro::Task<void> importing = importCatchFolder(importRefs());
+    co_await importing;
+}
+
+QObject *AppContext::createShellState(QObject *owner)
+{
+    AppShellState::FirstRunCheck check = [this]() { return firstRunPromptCountry(); };
+    auto *state = new AppShellState(*m_sync, std::move(check), owner);
+    connect(state, &AppShellState::firstRunPromptWanted, this, &AppContext::firstRunPromptWanted);
+    QQmlEngine::setObjectOwnership(state, owner ? QQmlEngine::CppOwnership : QQmlEngine::JavaScriptOwnership);
+    m_shell = state;
+    return state;
+}
+
+QCoro::Task<std::optional<QString>> AppContext::firstRunPromptCountry()
+{
+    if (!shouldShowFirstRunCatalogPrompt(*m_deps.preferences))
+        co_return std::nullopt;
+    if (!m_settings->state().isLoaded)
+        co_return std::nullopt;
+    if (m_venueList->venues().isEmpty()) {
+        // The list loads on the turn after the library root is published, which may not have come
+        // yet: read it now, so a library with venues is never taken for an empty one.
+        QPointer<AppContext> self(this);
+        QCoro::Task<void> loading = m_venueList->loadVenues();
+        co_await loading;
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (!m_venueList->venues().isEmpty())
+        co_return std::nullopt;
+    co_return m_settings->state().homeCountry;
 }
 
 QCoro::Task<void> AppContext::start()

@@ -13,13 +13,19 @@
 #include <functional>
 #include <memory>
 
+#include "app_shell_state.h"
 #include "constants/country_config_registry.h"
 #include "providers/auth_notifier.h"
+#include "providers/journal_state.h"
 #include "providers/settings_notifier.h"
+#include "providers/sync_notifier.h"
+#include "services/catch_import_service.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
+#include "services/raw_sync_service.h"
 #include "services/service_client.h"
+#include "services/weather_service.h"
 
 class ColdStartStopwatch;
 class PlatformServices;
@@ -41,7 +47,12 @@ struct AppDependencies {
     SettingsNotifier::StoreSource storeSource;
 };
 
+class VenueListNotifier;
 class VenueStorageService;
+
+// The chooser filters of "Pick Photos": the photo formats the import knows, then every other
+// format this build can read, in both letter cases.
+QStringList importImageNameFilters();
 
 class AppContext : public QObject {
     Q_OBJECT
@@ -49,10 +60,12 @@ class AppContext : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject *auth READ authObject CONSTANT)
+    // The folder sync's state (SyncNotifier): syncing, total, processed, currentFile, error.
+    Q_PROPERTY(QObject *sync READ syncObject CONSTANT)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
-    // The selected destination of the shell (0 to 3); it outlives the shell.
     // Whether the import actions exist in this build of the app.
     Q_PROPERTY(bool importAvailable READ importAvailable NOTIFY importAvailableChanged)
+    // The selected destination of the shell (0 to 3); it outlives the shell.
     Q_PROPERTY(int navigationIndex READ navigationIndex WRITE setNavigationIndex NOTIFY navigationIndexChanged)
 
 public:
@@ -77,8 +90,19 @@ public:
     SettingsNotifier &settings() { return *m_settings; }
     AuthNotifier &auth() { return *m_auth; } // after start()
     PlatformServices &platform() { return *m_deps.platform; }
+    WeatherService &weather() { return *m_weather; }
+    FishingTripNotifier &trips() { return *m_trips; }
+    CatchNotifier &catches() { return *m_catches; }
+    PendingPhotoNotifier &pendingPhotos() { return *m_pendingPhotos; }
+    SyncNotifier &sync() { return *m_sync; }
+    VenueListNotifier &venueList() { return *m_venueList; }
+    // The state of the shell on screen, or null when no shell is shown.
+    AppShellState *shellState() const { return m_shell; }
+    // The holders and choosers the imports work with.
+    ImportRefs importRefs();
 
     QObject *settingsObject() { return m_settings.get(); }
+    QObject *syncObject() { return m_sync.get(); }
     QObject *authObject() { return m_auth.get(); }
     QString appVersion() const;
     int navigationIndex() const { return m_navigationIndex; }
@@ -90,6 +114,12 @@ public:
     Q_INVOKABLE void firstUsefulFrame();
     // A fresh state for one showing of the sign-in screen, owned by `owner`.
     Q_INVOKABLE QObject *createAuthScreenState(QObject *owner);
+    // A fresh state for one showing of the application shell, owned by `owner`; imports started
+    // from the shell's menu talk to the newest one.
+    Q_INVOKABLE QObject *createShellState(QObject *owner);
+    // The first-run catalogue prompt check: the settings' home country when the prompt has not
+    // been shown yet, the settings are loaded and the library has no venues; otherwise nothing.
+    QCoro::Task<std::optional<QString>> firstRunPromptCountry();
     // A fresh set-up wizard for one showing of the wizard, owned by `owner`.
     Q_INVOKABLE QObject *createSetupWizard(QObject *owner);
     // Dismisses the error the settings published.
@@ -115,11 +145,16 @@ Q_SIGNALS:
     void importAvailableChanged();
     // A message for the shell's snackbar.
     void shellMessage(QString text);
+    // The shell on screen asks for the first-run catalogue prompt (the venue screens show it).
+    void firstRunPromptWanted(QString homeCountry);
     // The set-up wizard found `count` images in the library folder it saved.
     void importOffered(QString folder, int count, QString text);
 
 private:
     QCoro::Task<PreferenceStore *> waitForUi();
+    void startFolderSync(const QString &folder);
+    QCoro::Task<void> runPhotoImport();
+    QCoro::Task<void> runFolderImport();
 
     AppDependencies m_deps;
     bool m_uiStarted = false;
@@ -136,4 +171,14 @@ private:
     std::unique_ptr<AuthService> m_authService;
     std::unique_ptr<SettingsNotifier> m_settings;
     std::unique_ptr<AuthNotifier> m_auth;
+    std::unique_ptr<WeatherService> m_weather;
+    std::unique_ptr<RawSyncService> m_rawSync;
+    std::unique_ptr<FishingTripNotifier> m_trips;
+    std::unique_ptr<CatchNotifier> m_catches;
+    std::unique_ptr<PendingPhotoNotifier> m_pendingPhotos;
+    std::unique_ptr<SyncNotifier> m_sync;
+    std::unique_ptr<VenueListNotifier> m_venueList;
+    std::unique_ptr<ImageFilePicker> m_imagePicker;
+    std::unique_ptr<FolderPicker> m_folderPicker;
+    QPointer<AppShellState> m_shell;
 };

@@ -2,6 +2,7 @@
 // Spatial matching of positions to venues. Every distance is the WGS-84 ellipsoidal distance,
 // rounded to whole kilometres (halves away from zero) before it meets a threshold.
 
+#include "utils/geo_position.h"
 #include "venues/models/venue.h"
 
 #include <QHash>
@@ -9,12 +10,6 @@
 
 #include <optional>
 #include <vector>
-
-struct GeoPosition {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const GeoPosition &) const = default;
-};
 
 inline constexpr int kNearbyVenueKm = 10;       // nearby venues, nearest venue name
 inline constexpr int kVenueCatchKm = 2;         // catches of a venue

@@ -5,12 +5,14 @@ import Lunkerlog
 
 // The frame of the signed-in application: the four destinations kept alive together in a stack,
 // a bottom navigation bar with a floating import button in compact windows, a navigation rail
-// with the import button as its leading item from 600 wide.
+// with the import button as its leading item from 600 wide. While a folder sync runs, a progress
+// view replaces the destinations (they are made afresh when it ends).
 Item {
     id: shell
     objectName: "appShell"
 
     property var snackbar: null
+    readonly property var st: App.createShellState(shell)
     readonly property bool compact: Responsive.isCompact(width)
     readonly property var destinations: [
         { label: "Home", icon: "home", objectName: "nav_home" },
@@ -55,26 +57,21 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            StackLayout {
-                id: content
-                objectName: "shellContent"
+            Item {
+                objectName: "shellContentArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: App.navigationIndex
-                Repeater {
-                    model: shell.destinations
-                    Item {
-                        required property var modelData
-                        objectName: "destination_" + modelData.label
-                        Text {
-                            anchors.left: parent.left
-                            anchors.top: parent.top
-                            anchors.margins: 24
-                            text: parent.modelData.label
-                            font.pixelSize: 28
-                            color: Theme.colors.onSurface
-                        }
-                    }
+
+                Loader {
+                    objectName: "shellContentLoader"
+                    anchors.fill: parent
+                    active: !shell.st.syncing
+                    sourceComponent: destinationsComponent
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: shell.st.syncing
+                    sourceComponent: syncLoadingComponent
                 }
             }
             NavigationBar {
@@ -128,11 +125,121 @@ Item {
         }
     }
 
+    Component {
+        id: destinationsComponent
+        StackLayout {
+            objectName: "shellContent"
+            currentIndex: App.navigationIndex
+            Repeater {
+                model: shell.destinations
+                Item {
+                    required property var modelData
+                    objectName: "destination_" + modelData.label
+                    Text {
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.margins: 24
+                        text: parent.modelData.label
+                        font.pixelSize: 28
+                        color: Theme.colors.onSurface
+                    }
+                }
+            }
+        }
+    }
+
+    // _SyncLoadingView: the folder sync's progress, centred.
+    Component {
+        id: syncLoadingComponent
+        Item {
+            objectName: "syncLoadingView"
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 48
+                anchors.rightMargin: 48
+                spacing: 0
+
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "phishing"
+                    size: 64
+                    color: Theme.colors.primary
+                }
+                Text {
+                    objectName: "sync_loading_title"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Loading catches..."
+                    font: Typography.titleLarge
+                    color: Theme.colors.onSurface
+                    wrapMode: Text.Wrap
+                }
+                LinearProgress {
+                    objectName: "sync_progress_indeterminate"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    visible: shell.st.syncIndeterminate
+                    indeterminate: true
+                }
+                Text {
+                    objectName: "sync_progress_text"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    visible: !shell.st.syncIndeterminate
+                    horizontalAlignment: Text.AlignHCenter
+                    text: shell.st.syncProgressText
+                    font: Typography.bodySmall
+                    color: Theme.colors.onSurfaceVariant
+                }
+                LinearProgress {
+                    objectName: "sync_progress_bar"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    visible: !shell.st.syncIndeterminate
+                    indeterminate: false
+                    value: shell.st.syncFraction
+                }
+            }
+        }
+    }
+
+    // "Photos without GPS": "Save as Pending" or dismissal is no, "Pick Location" is yes.
+    AppDialog {
+        id: noGpsDialog
+        objectName: "import_no_gps_dialog"
+        actions: [{ text: "Save as Pending", objectName: "import_save_pending" },
+                  { text: "Pick Location", objectName: "import_pick_location" }]
+        onClosed: shell.st.answerNoGpsDialog(result === "Pick Location")
+    }
+
     Connections {
         target: App
         function onShellMessage(text) {
             if (shell.snackbar)
                 shell.snackbar.show(text, "", 4000)
         }
+    }
+    Connections {
+        target: shell.st
+        function onMessageRequested(text, durationMs) {
+            if (shell.snackbar)
+                shell.snackbar.show(text, "", durationMs < 0 ? undefined : durationMs)
+        }
+        function onNoGpsDialogRequested(title, text) {
+            noGpsDialog.title = title
+            noGpsDialog.text = text
+            noGpsDialog.open()
+        }
+    }
+    // When the check asks for the first-run catalogue prompt (App.firstRunPromptWanted), the venue
+    // screens show it; the shell itself only runs the check.
+    // _maybeShowFirstRunPrompt: once, after the shell's first frame.
+    Connections {
+        target: shell.Window.window
+        enabled: !shell.st.firstRunChecked
+        function onFrameSwapped() { shell.st.frameDrawn() }
     }
 }

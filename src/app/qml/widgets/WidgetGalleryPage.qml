@@ -391,6 +391,12 @@ Rectangle {
                                 color: Theme.colors.onSurfaceVariant
                             }
                         }
+                        LinearProgress { Layout.fillWidth: true }
+                        LinearProgress {
+                            Layout.fillWidth: true
+                            indeterminate: false
+                            value: 11 / 12
+                        }
                     }
 
                     // Sheets and dialogs
