@@ -11,6 +11,7 @@
 #include "app_shell_state.h"
 #include "cold_start.h"
 #include "photo_image_provider.h"
+#include "typography.h"
 #include "platform_services.h"
 #include "providers/setup_wizard.h"
 #include "services/google_sign_in.h"
@@ -330,6 +331,7 @@ void AppContext::attachTo(QQmlEngine &engine)
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     // The module's QML files live under qrc:/qt/qml, which Qt 6.4 does not search by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Typography::applyApplicationFont();
 
     // Library photos resolve against the configured root; the resolver runs on image threads, so it
     // gets its own copy of the photo library's state whenever the root changes.

@@ -9,6 +9,16 @@ Typography::Typography(QObject *parent) : QObject(parent)
                                                                              : QGuiApplication::font().family();
 }
 
+void Typography::applyApplicationFont()
+{
+    const QString family = Typography().m_family;
+    QFont font = QGuiApplication::font();
+    if (font.family() == family)
+        return;
+    font.setFamily(family);
+    QGuiApplication::setFont(font);
+}
+
 QFont Typography::make(int pixelSize, QFont::Weight weight, qreal letterSpacing) const
 {
     QFont font(m_family);

@@ -27,6 +27,9 @@ class Typography : public QObject {
 
 public:
     explicit Typography(QObject *parent = nullptr);
+    // Makes the type scale's family the application's default font, so text that sets only a
+    // size matches the rest.
+    static void applyApplicationFont();
 
     QString family() const { return m_family; }
     QFont displaySmall() const { return make(36, QFont::Normal, 0); }

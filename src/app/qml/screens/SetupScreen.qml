@@ -70,10 +70,13 @@ Item {
             Layout.preferredHeight: 4
             color: Theme.colors.surfaceContainerHighest
             Rectangle {
-                width: parent.width * (screen.wizard.step + 1) / 3
+                objectName: "setup_step_progress"
+                // The fraction is animated, not the width, so resizing the window does not lag.
+                property real fraction: (screen.wizard.step + 1) / 3
+                Behavior on fraction { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+                width: parent.width * fraction
                 height: parent.height
                 color: Theme.colors.primary
-                Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
             }
         }
 
