@@ -68,20 +68,39 @@ QCoro::Task<QVariant> QtPlatformServices::runDialog(QString qml, QString title, 
     co_return result;
 }
 
+QUrl QtPlatformServices::startFolder() const
+{
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return QUrl::fromLocalFile(m_lastFolder);
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::HomeLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            return QUrl::fromLocalFile(path);
+    }
+    return {};
+}
+
 QCoro::Task<std::optional<QString>> QtPlatformServices::pickFolder(QString title)
 {
+    QVariantMap properties;
+    if (const QUrl start = startFolder(); start.isValid())
+        properties.insert(QStringLiteral("currentFolder"), start);
     const QVariant chosen = co_await runDialog(QStringLiteral("import QtQuick.Dialogs\nFolderDialog {}"), title,
-                                               QStringLiteral("selectedFolder"), {});
+                                               QStringLiteral("selectedFolder"), properties);
     const QUrl url = chosen.toUrl();
     if (!url.isValid() || !url.isLocalFile())
         co_return std::nullopt;
-    co_return QDir::cleanPath(url.toLocalFile());
+    const QString folder = QDir::cleanPath(url.toLocalFile());
+    m_lastFolder = folder;
+    co_return folder;
 }
 
 QCoro::Task<QStringList> QtPlatformServices::pickFiles(QString title, QStringList nameFilters)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("nameFilters"), nameFilters);
+    if (const QUrl start = startFolder(); start.isValid())
+        properties.insert(QStringLiteral("currentFolder"), start);
     const QVariant chosen = co_await runDialog(
         QStringLiteral("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles }"), title,
         QStringLiteral("selectedFiles"), properties);
@@ -91,6 +110,8 @@ QCoro::Task<QStringList> QtPlatformServices::pickFiles(QString title, QStringLis
         if (url.isLocalFile())
             paths << QDir::cleanPath(url.toLocalFile());
     }
+    if (!paths.isEmpty())
+        m_lastFolder = QFileInfo(paths.first()).absolutePath();
     co_return paths;
 }
 

@@ -5,6 +5,7 @@
 #include "platform_services.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QQuickWindow>
 
 class QQmlEngine;
@@ -27,4 +28,7 @@ private:
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    // Choosers open where the last one was left, else in the user's pictures or home folder.
+    QUrl startFolder() const;
+    QString m_lastFolder;
 };

@@ -63,7 +63,8 @@ void TestFirstRunStandIn::registerReachesShellAndTheNextStartKeepsTheSignIn()
         typeInto(app, "auth_email", "ann@example.com");
         typeInto(app, "auth_password", "tight-lines-42");
         typeInto(app, "auth_confirm_password", "tight-lines-42");
-        QVERIFY(app.click("auth_create_account"));
+        // Return in the last field submits the form, as the button would.
+        QTest::keyClick(app.window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(app.gatePage(), QStringLiteral("shell"), 10000);
         QCOMPARE(app.context().auth().property("displayName").toString(), QStringLiteral("Ann Angler"));
         QVERIFY(app.findItem("appShell"));

@@ -3,6 +3,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QQuickStyle>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "qt_platform_services.h"
@@ -50,7 +51,27 @@ void TestQtPlatform::folderChooserAnswers()
     }
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::nullopt);
-    Q_UNUSED(dir);
+
+    // A chooser opens in the user's pictures or home folder, the next one where the last answer was.
+    const QStringList starts{QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                             QStandardPaths::writableLocation(QStandardPaths::HomeLocation)};
+    for (int round = 0; round < 2; ++round) {
+        result.reset();
+        QCoro::Task<void> picking = run();
+        QObject *dialog = openDialog(engine);
+        if (!dialog)
+            QSKIP("This platform cannot show a folder chooser");
+        const QString current = QDir::cleanPath(dialog->property("currentFolder").toUrl().toLocalFile());
+        if (round == 0)
+            QVERIFY2(starts.contains(current), qPrintable(current));
+        else
+            QCOMPARE(current, QDir::cleanPath(dir.path()));
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(dir.path()));
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::optional<QString>(QDir::cleanPath(dir.path())));
+        QTRY_VERIFY(!openDialog(engine));
+    }
 }
 
 void TestQtPlatform::documentsFolderAndVersion()

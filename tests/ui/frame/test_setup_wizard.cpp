@@ -107,6 +107,7 @@ void TestSetupWizard::walksThroughAndSavesTheRoot()
     QCOMPARE(wizard->step(), 1);
     app.settle(400); // the page slides in over 300 ms
     QVERIFY(app.findItem("setup_next_step_1")->isEnabled()); // a country is selected from the start
+    QVERIFY(app.click("setup_country_IE")); // and shown, though far down the list
     wizard->setSearch("zzzz");
     app.settle(50);
     QCOMPARE(app.findItem("setup_country_no_match")->property("text").toString(),
@@ -114,6 +115,7 @@ void TestSetupWizard::walksThroughAndSavesTheRoot()
     QVERIFY(app.findItem("setup_country_no_match")->isVisible());
     wizard->setSearch("LAND");
     app.settle(50);
+    app.screenshot("frame_setup_country_search");
     QVERIFY(app.findItem("setup_country_IE"));
     for (const QVariant &row : wizard->countries())
         QVERIFY(row.toMap().value("name").toString().toLower().contains("land"));

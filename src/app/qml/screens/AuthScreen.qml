@@ -12,6 +12,18 @@ Item {
 
     readonly property var st: App.createAuthScreenState(screen)
 
+    // Return in any field submits the panel shown, as its main button would.
+    function submit() {
+        if (st.loading)
+            return
+        if (st.mode === "login")
+            st.login()
+        else if (st.mode === "register")
+            st.registerAccount()
+        else if (st.mode === "forgotPassword" && st.resetConfirmation === "")
+            st.sendResetLink()
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.surface
@@ -27,8 +39,8 @@ Item {
 
         ColumnLayout {
             id: column
-            x: Math.max(32, (flick.width - width) / 2)
-            y: Math.max(32, (flick.height - implicitHeight) / 2)
+            x: Math.round(Math.max(32, (flick.width - width) / 2))
+            y: Math.round(Math.max(32, (flick.height - implicitHeight) / 2))
             width: Math.min(400, flick.width - 64)
             spacing: 16
 
@@ -118,6 +130,7 @@ Item {
                 text: screen.st.displayName
                 onTextChanged: screen.st.displayName = text
                 errorText: screen.st.displayNameError
+                onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_email"
@@ -129,6 +142,7 @@ Item {
                 text: screen.st.email
                 onTextChanged: screen.st.email = text
                 errorText: screen.st.emailError
+                onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_password"
@@ -142,7 +156,7 @@ Item {
                 text: screen.st.password
                 onTextChanged: screen.st.password = text
                 errorText: screen.st.passwordError
-                onAccepted: if (screen.st.mode === "login") screen.st.login()
+                onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_confirm_password"
@@ -156,6 +170,7 @@ Item {
                 text: screen.st.confirmPassword
                 onTextChanged: screen.st.confirmPassword = text
                 errorText: screen.st.confirmPasswordError
+                onAccepted: screen.submit()
             }
 
             // Panel login

@@ -108,7 +108,7 @@ Item {
                 clip: true
                 ColumnLayout {
                     id: welcome
-                    x: (parent.width - width) / 2
+                    x: Math.round((parent.width - width) / 2)
                     y: 24
                     width: Math.min(520, pages.width - 48)
                     spacing: 16
@@ -220,6 +220,23 @@ Item {
                         Layout.fillHeight: true
                         clip: true
                         model: screen.wizard.countries
+                        // The selected country is in view when the list is first shown.
+                        property bool revealed: false
+                        function revealSelected() {
+                            const rows = screen.wizard.countries
+                            for (let i = 0; i < rows.length; ++i) {
+                                if (rows[i].code === screen.wizard.selectedCountry) {
+                                    positionViewAtIndex(i, ListView.Center)
+                                    return
+                                }
+                            }
+                        }
+                        onHeightChanged: {
+                            if (!revealed && height > 0) {
+                                revealed = true
+                                Qt.callLater(revealSelected)
+                            }
+                        }
                         delegate: ListItem {
                             required property var modelData
                             objectName: "setup_country_" + modelData.code
@@ -246,7 +263,7 @@ Item {
                 clip: true
                 ColumnLayout {
                     id: folder
-                    x: (parent.width - width) / 2
+                    x: Math.round((parent.width - width) / 2)
                     y: 24
                     width: Math.min(520, pages.width - 48)
                     spacing: 12

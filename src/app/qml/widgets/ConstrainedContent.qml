@@ -18,6 +18,6 @@ Item {
         objectName: "constrained_box"
         width: Math.min(root.width, root.maxWidth)
         height: root.height
-        x: (root.width - width) / 2
+        x: Math.round((root.width - width) / 2)
     }
 }

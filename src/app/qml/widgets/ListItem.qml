@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // A Material 3 list item: optional leading icon, a headline, optional supporting text and an
-// optional trailing icon; 56 high with one line, 72 with two.
+// optional trailing icon; 56 high with one line, 72 with two. A highlighted item (the selected
+// one of a choice) stands on the secondary container colour with its trailing icon in primary.
 T.ItemDelegate {
     id: item
     property string iconName: ""
@@ -33,7 +34,7 @@ T.ItemDelegate {
                 Layout.fillWidth: true
                 text: item.text
                 font: item.font
-                color: Theme.colors.onSurface
+                color: item.highlighted ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
                 elide: Text.ElideRight
             }
             Text {
@@ -48,12 +49,13 @@ T.ItemDelegate {
         Icon {
             visible: item.trailingIconName !== ""
             name: item.trailingIconName
-            color: Theme.colors.onSurfaceVariant
+            color: item.highlighted ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }
     }
 
     background: Rectangle {
-        color: "transparent"
+        radius: 12
+        color: item.highlighted ? Theme.colors.secondaryContainer : "transparent"
         StateLayer {
             color: Theme.colors.onSurface
             hovered: item.hovered
