@@ -83,8 +83,14 @@ QUrl QtPlatformServices::startFolder() const
 QCoro::Task<std::optional<QString>> QtPlatformServices::pickFolder(QString title)
 {
     QVariantMap properties;
-    if (const QUrl start = startFolder(); start.isValid())
-        properties.insert(QStringLiteral("currentFolder"), start);
+    // Qt's own folder dialog answers only a folder selected in its list, never the one it shows:
+    // it starts one level up, at the home folder or the parent of the last answer.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString start = !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir()
+                              ? QFileInfo(m_lastFolder).absolutePath()
+                              : home;
+    if (!start.isEmpty() && QFileInfo(start).isDir())
+        properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(start));
     const QVariant chosen = co_await runDialog(QStringLiteral("import QtQuick.Dialogs\nFolderDialog {}"), title,
                                                QStringLiteral("selectedFolder"), properties);
     const QUrl url = chosen.toUrl();

@@ -28,7 +28,7 @@ private:
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
-    // Choosers open where the last one was left, else in the user's pictures or home folder.
+    // The file chooser opens where the last answer was, else in the pictures or home folder.
     QUrl startFolder() const;
     QString m_lastFolder;
 };

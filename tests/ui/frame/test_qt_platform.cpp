@@ -52,9 +52,9 @@ void TestQtPlatform::folderChooserAnswers()
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::nullopt);
 
-    // A chooser opens in the user's pictures or home folder, the next one where the last answer was.
-    const QStringList starts{QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                             QStandardPaths::writableLocation(QStandardPaths::HomeLocation)};
+    // The folder chooser starts at the home folder, the next one at the parent of the last answer
+    // (Qt's own dialog answers a folder selected in its list, not the one it shows).
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     for (int round = 0; round < 2; ++round) {
         result.reset();
         QCoro::Task<void> picking = run();
@@ -62,10 +62,7 @@ void TestQtPlatform::folderChooserAnswers()
         if (!dialog)
             QSKIP("This platform cannot show a folder chooser");
         const QString current = QDir::cleanPath(dialog->property("currentFolder").toUrl().toLocalFile());
-        if (round == 0)
-            QVERIFY2(starts.contains(current), qPrintable(current));
-        else
-            QCOMPARE(current, QDir::cleanPath(dir.path()));
+        QCOMPARE(current, QDir::cleanPath(round == 0 ? home : QFileInfo(dir.path()).absolutePath()));
         dialog->setProperty("selectedFolder", QUrl::fromLocalFile(dir.path()));
         QMetaObject::invokeMethod(dialog, "accept");
         QTRY_VERIFY(result.has_value());
