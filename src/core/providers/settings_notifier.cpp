@@ -61,6 +61,16 @@ SettingsNotifier::SettingsNotifier(StoreSource storeSource, LibraryServices serv
     QCoro::connect(load(), this, [] {});
 }
 
+void SettingsNotifier::storeChoice(const QString &logLine, const QString &key, const QString &value,
+                                   const std::function<void(SettingsState &)> &apply)
+{
+    Log::info(kTag, logLine);
+    requireStore().setString(key, value);
+    SettingsState next = m_state;
+    apply(next);
+    publish(next);
+}
+
 void SettingsNotifier::publish(SettingsState next)
 {
     if (next == m_state)
@@ -193,31 +203,22 @@ QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path)
 
 QCoro::Task<void> SettingsNotifier::setHomeCountry(QString code)
 {
-    Log::info(kTag, QStringLiteral("Home country set to ") + code);
-    requireStore().setString(kCountryKey, code);
-    SettingsState next = m_state;
-    next.homeCountry = code;
-    publish(next);
+    storeChoice(QStringLiteral("Home country set to ") + code, kCountryKey, code,
+                [&](SettingsState &s) { s.homeCountry = code; });
     co_return;
 }
 
 QCoro::Task<void> SettingsNotifier::setThemeMode(ThemeMode mode)
 {
-    Log::info(kTag, QStringLiteral("Theme mode set to ") + themeModeName(mode));
-    requireStore().setString(kThemeKey, themeModeName(mode));
-    SettingsState next = m_state;
-    next.themeMode = mode;
-    publish(next);
+    storeChoice(QStringLiteral("Theme mode set to ") + themeModeName(mode), kThemeKey, themeModeName(mode),
+                [&](SettingsState &s) { s.themeMode = mode; });
     co_return;
 }
 
 QCoro::Task<void> SettingsNotifier::setUnitSystem(UnitSystem unitSystem)
 {
-    Log::info(kTag, QStringLiteral("Unit system set to ") + unitSystemName(unitSystem));
-    requireStore().setString(kUnitKey, unitSystemName(unitSystem));
-    SettingsState next = m_state;
-    next.unitSystem = unitSystem;
-    publish(next);
+    storeChoice(QStringLiteral("Unit system set to ") + unitSystemName(unitSystem), kUnitKey,
+                unitSystemName(unitSystem), [&](SettingsState &s) { s.unitSystem = unitSystem; });
     co_return;
 }
 

@@ -100,6 +100,9 @@ private:
     QCoro::Task<void> load();
     PreferenceStore &requireStore() const;
     void publish(SettingsState next);
+    // Logs the line, writes the text preference, then publishes the state with the change applied.
+    void storeChoice(const QString &logLine, const QString &key, const QString &value,
+                     const std::function<void(SettingsState &)> &apply);
 
     StoreSource m_storeSource;
     LibraryServices m_services;

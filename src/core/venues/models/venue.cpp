@@ -56,66 +56,75 @@ void requireObject(const ojson &json)
         throw VenueFormatError("Venue JSON is not an object");
 }
 
-std::optional<QString> optString(const ojson &json, const char *key)
+// The member `key` converted by `read`, or nothing when it is absent or null.
+template <typename Read>
+auto optMember(const ojson &json, const char *key, Read read) -> std::optional<decltype(read(json))>
 {
     const ojson *v = member(json, key);
     if (!v)
         return std::nullopt;
-    if (!v->is_string())
-        fail(key, "is not a string");
-    return qs(v->get<std::string>());
+    return read(*v);
+}
+
+// The member's value, or the "is missing" error.
+template <typename T>
+T required(std::optional<T> value, const char *key)
+{
+    if (!value)
+        fail(key, "is missing");
+    return *std::move(value);
+}
+
+std::optional<QString> optString(const ojson &json, const char *key)
+{
+    return optMember(json, key, [key](const ojson &v) {
+        if (!v.is_string())
+            fail(key, "is not a string");
+        return qs(v.get<std::string>());
+    });
 }
 
 QString requireString(const ojson &json, const char *key)
 {
-    auto s = optString(json, key);
-    if (!s)
-        fail(key, "is missing");
-    return *s;
+    return required(optString(json, key), key);
 }
 
 std::optional<double> optNumber(const ojson &json, const char *key)
 {
-    const ojson *v = member(json, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_number())
-        fail(key, "is not a number");
-    return v->get<double>();
+    return optMember(json, key, [key](const ojson &v) {
+        if (!v.is_number())
+            fail(key, "is not a number");
+        return v.get<double>();
+    });
 }
 
 double requireNumber(const ojson &json, const char *key)
 {
-    auto n = optNumber(json, key);
-    if (!n)
-        fail(key, "is missing");
-    return *n;
+    return required(optNumber(json, key), key);
 }
 
 std::optional<qint64> optInteger(const ojson &json, const char *key)
 {
-    const ojson *v = member(json, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            fail(key, "is out of range");
-        return static_cast<qint64>(u);
-    }
-    if (!v->is_number_integer())
-        fail(key, "is not an integer");
-    return v->get<std::int64_t>();
+    return optMember(json, key, [key](const ojson &v) -> qint64 {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+                fail(key, "is out of range");
+            return static_cast<qint64>(u);
+        }
+        if (!v.is_number_integer())
+            fail(key, "is not an integer");
+        return v.get<std::int64_t>();
+    });
 }
 
 std::optional<bool> optBool(const ojson &json, const char *key)
 {
-    const ojson *v = member(json, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        fail(key, "is not a boolean");
-    return v->get<bool>();
+    return optMember(json, key, [key](const ojson &v) {
+        if (!v.is_boolean())
+            fail(key, "is not a boolean");
+        return v.get<bool>();
+    });
 }
 
 QStringList stringArray(const ojson &v, const char *key)
@@ -134,18 +143,12 @@ QStringList stringArray(const ojson &v, const char *key)
 
 std::optional<QStringList> optStringArray(const ojson &json, const char *key)
 {
-    const ojson *v = member(json, key);
-    if (!v)
-        return std::nullopt;
-    return stringArray(*v, key);
+    return optMember(json, key, [key](const ojson &v) { return stringArray(v, key); });
 }
 
 QStringList requireStringArray(const ojson &json, const char *key)
 {
-    auto l = optStringArray(json, key);
-    if (!l)
-        fail(key, "is missing");
-    return *l;
+    return required(optStringArray(json, key), key);
 }
 
 BoundaryPoints boundaryFromJson(const ojson &v, const char *key)
@@ -169,10 +172,7 @@ BoundaryPoints boundaryFromJson(const ojson &v, const char *key)
 
 std::optional<BoundaryPoints> optBoundary(const ojson &json, const char *key)
 {
-    const ojson *v = member(json, key);
-    if (!v)
-        return std::nullopt;
-    return boundaryFromJson(*v, key);
+    return optMember(json, key, [key](const ojson &v) { return boundaryFromJson(v, key); });
 }
 
 ojson boundaryToJson(const BoundaryPoints &points)
