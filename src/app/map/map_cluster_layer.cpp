@@ -144,11 +144,7 @@ void MapClusterLayer::itemChange(ItemChange change, const ItemChangeData &data)
 
 void MapClusterLayer::attachToMap()
 {
-    MapView *found = nullptr;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem()) {
-        if ((found = qobject_cast<MapView *>(p)))
-            break;
-    }
+    MapView *found = MapView::enclosing(this);
     if (found == m_map)
         return;
     if (m_map)

@@ -87,13 +87,7 @@ void MapMarker::detachFromMap(MapView *map)
 
 void MapMarker::attachToMap()
 {
-    MapView *found = nullptr;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem()) {
-        if (auto *view = qobject_cast<MapView *>(p)) {
-            found = view;
-            break;
-        }
-    }
+    MapView *found = MapView::enclosing(this);
     if (found == m_map)
         return;
     if (m_map)

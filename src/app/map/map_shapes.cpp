@@ -102,11 +102,7 @@ void MapShapeItem::itemChange(ItemChange change, const ItemChangeData &data)
 
 void MapShapeItem::attachToMap()
 {
-    MapView *found = nullptr;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem()) {
-        if ((found = qobject_cast<MapView *>(p)))
-            break;
-    }
+    MapView *found = MapView::enclosing(this);
     if (found != m_map) {
         if (m_map)
             m_map->disconnect(this);
@@ -180,15 +176,7 @@ void MapShapeItem::paint(QPainter *painter)
     }
 }
 
-void MapPolygon::setPath(const QVariant &path)
-{
-    m_source = path;
-    m_points = coordinatesFromVariant(path);
-    relayout();
-    emit pathChanged();
-}
-
-void MapPolyline::setPath(const QVariant &path)
+void MapPathItem::setPath(const QVariant &path)
 {
     m_source = path;
     m_points = coordinatesFromVariant(path);

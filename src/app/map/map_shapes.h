@@ -58,40 +58,37 @@ private:
     QPainterPath m_path;
 };
 
-class MapPolygon : public MapShapeItem {
+// A shape through a list of points, open or closed.
+class MapPathItem : public MapShapeItem {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(QVariant path READ path WRITE setPath NOTIFY pathChanged)
 public:
-    using MapShapeItem::MapShapeItem;
+    MapPathItem(bool closed, QQuickItem *parent) : MapShapeItem(parent), m_closed(closed) {}
     QVariant path() const { return m_source; }
     void setPath(const QVariant &path);
 signals:
     void pathChanged();
 protected:
     QList<GeoPoint> outline() const override { return m_points; }
-    bool closed() const override { return true; }
+    bool closed() const override { return m_closed; }
 private:
+    const bool m_closed;
     QVariant m_source;
     QList<GeoPoint> m_points;
 };
 
-class MapPolyline : public MapShapeItem {
+class MapPolygon : public MapPathItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant path READ path WRITE setPath NOTIFY pathChanged)
 public:
-    using MapShapeItem::MapShapeItem;
-    QVariant path() const { return m_source; }
-    void setPath(const QVariant &path);
-signals:
-    void pathChanged();
-protected:
-    QList<GeoPoint> outline() const override { return m_points; }
-    bool closed() const override { return false; }
-private:
-    QVariant m_source;
-    QList<GeoPoint> m_points;
+    explicit MapPolygon(QQuickItem *parent = nullptr) : MapPathItem(true, parent) {}
+};
+
+class MapPolyline : public MapPathItem {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit MapPolyline(QQuickItem *parent = nullptr) : MapPathItem(false, parent) {}
 };
 
 class MapCircle : public MapShapeItem {

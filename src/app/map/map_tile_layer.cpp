@@ -118,11 +118,7 @@ void MapTileLayer::itemChange(ItemChange change, const ItemChangeData &data)
 
 void MapTileLayer::attachToMap()
 {
-    MapView *found = nullptr;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem()) {
-        if ((found = qobject_cast<MapView *>(p)))
-            break;
-    }
+    MapView *found = MapView::enclosing(this);
     if (found == m_map)
         return;
     if (m_map)

@@ -63,6 +63,15 @@ MapView::MapView(QQuickItem *parent) : QQuickItem(parent)
     });
 }
 
+MapView *MapView::enclosing(const QQuickItem *item)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (auto *view = qobject_cast<MapView *>(p))
+            return view;
+    }
+    return nullptr;
+}
+
 MapView::~MapView()
 {
     for (MapMarker *marker : std::as_const(m_markers))

@@ -44,6 +44,9 @@ public:
     explicit MapView(QQuickItem *parent = nullptr);
     ~MapView() override;
 
+    // The map `item` is drawn on: its nearest MapView ancestor, or null.
+    static MapView *enclosing(const QQuickItem *item);
+
     double latitude() const;
     double longitude() const;
     double zoom() const { return m_zoom; }
