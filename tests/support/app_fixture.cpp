@@ -10,25 +10,12 @@
 
 #include <algorithm>
 
+#include "screenshot.h"
 #include "utils/coro.h"
 
 namespace testsupport {
 
 namespace {
-void collect(QObject *parent, const QString &name, QList<QObject *> &found)
-{
-    if (!parent)
-        return;
-    if (parent->objectName() == name && !found.contains(parent))
-        found << parent;
-    if (auto *item = qobject_cast<QQuickItem *>(parent)) {
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
-    }
-    for (QObject *child : parent->children())
-        collect(child, name, found);
-}
-
 bool effectivelyVisible(QQuickItem *item)
 {
     return item && item->isVisible() && item->window();
@@ -145,7 +132,7 @@ void AppFixture::releaseSettings()
 QString AppFixture::gatePage() const
 {
     QList<QObject *> found;
-    collect(m_window ? m_window->contentItem() : nullptr, QStringLiteral("rootGate"), found);
+    collectNamed(m_window ? m_window->contentItem() : nullptr, QStringLiteral("rootGate"), found);
     return found.isEmpty() ? QString() : found.first()->property("page").toString();
 }
 
@@ -153,7 +140,7 @@ QQuickItem *AppFixture::findItem(const QString &objectName) const
 {
     QList<QObject *> found;
     if (m_window)
-        collect(m_window->contentItem(), objectName, found);
+        collectNamed(m_window->contentItem(), objectName, found);
     for (QObject *object : found) {
         auto *item = qobject_cast<QQuickItem *>(object);
         if (effectivelyVisible(item))

@@ -25,22 +25,21 @@ QString screenshotDir()
     return dir;
 }
 
-namespace {
-
-void collect(QObject *parent, const QString &name, QList<QObject *> &found)
+void collectNamed(QObject *parent, const QString &name, QList<QObject *> &found)
 {
     if (!parent)
         return;
     if (parent->objectName() == name && !found.contains(parent))
         found << parent;
-    // Visual children first (popups reparent their items into the overlay), then QObject ones.
     if (auto *item = qobject_cast<QQuickItem *>(parent)) {
         for (QQuickItem *child : item->childItems())
-            collect(child, name, found);
+            collectNamed(child, name, found);
     }
     for (QObject *child : parent->children())
-        collect(child, name, found);
+        collectNamed(child, name, found);
 }
+
+namespace {
 
 // The nearest Flickable around `item`, or null.
 QQuickItem *flickableAround(QQuickItem *item)
@@ -107,8 +106,8 @@ QQuickItem *QmlPageView::root() const
 QObject *QmlPageView::findObject(const QString &objectName) const
 {
     QList<QObject *> found;
-    collect(m_view->rootObject(), objectName, found);
-    collect(m_view->contentItem(), objectName, found);
+    collectNamed(m_view->rootObject(), objectName, found);
+    collectNamed(m_view->contentItem(), objectName, found);
     // A key may be on several items (a bar and a rail); the one on screen wins.
     for (QObject *object : found) {
         auto *item = qobject_cast<QQuickItem *>(object);

@@ -25,6 +25,10 @@ QUrl appQmlUrl(const QString &pathWithoutSuffix);
 // Where screenshots go: ${LUNKERLOG_BINARY_DIR}/screenshots (or ./screenshots), created.
 QString screenshotDir();
 
+// Appends every object below `parent` (itself included) named `name` to `found`: visual
+// children first (popups reparent their items into the overlay), then QObject ones.
+void collectNamed(QObject *parent, const QString &name, QList<QObject *> &found);
+
 class QmlPageView {
 public:
     struct Options {

@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <QProcess>
+#include <QSignalSpy>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,4 +24,15 @@ QByteArray readFile(const QString &path)
         return {};
     return f.readAll();
 }
+CliRun runCli(const QStringList &args)
+{
+    QProcess p;
+    QSignalSpy finished(&p, &QProcess::finished);
+    p.start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + QStringLiteral("/bin/lunkerlog-cli"), args);
+    if (!finished.wait(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 } // namespace testsupport

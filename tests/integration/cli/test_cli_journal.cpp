@@ -4,23 +4,8 @@
 
 #include "test_support.h"
 
-namespace {
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + "/bin/lunkerlog-cli", args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
+using Run = testsupport::CliRun;
+using testsupport::runCli;
 
 class TestCliJournal : public QObject {
     Q_OBJECT
@@ -49,7 +34,7 @@ void TestCliJournal::initImportsAndDumpPrintsRecords()
     QVERIFY(testsupport::writeFile(legacy + "/trips/bad.json", "{"));
 
     const Run init = runCli({"init", root});
-    QCOMPARE(init.status, 0);
+    QCOMPARE(init.exitCode, 0);
     const QStringList lines = init.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), "Library: " + root + "/Lunkerlog");
@@ -63,7 +48,7 @@ void TestCliJournal::initImportsAndDumpPrintsRecords()
     QCOMPARE(again.out.split('\n', Qt::SkipEmptyParts).last(), QStringLiteral("Legacy journal import: already done"));
 
     const Run dump = runCli({"dump", root});
-    QCOMPARE(dump.status, 0);
+    QCOMPARE(dump.exitCode, 0);
     const QStringList records = dump.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 3);
     const auto first = nlohmann::ordered_json::parse(records.at(0).toStdString());
@@ -79,23 +64,23 @@ void TestCliJournal::badRoots()
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing");
     const Run dumpMissing = runCli({"dump", missing});
-    QCOMPARE(dumpMissing.status, 1);
+    QCOMPARE(dumpMissing.exitCode, 1);
     QCOMPARE(dumpMissing.err, "lunkerlog-cli dump: root folder does not exist: " + missing + "\n");
     QVERIFY(!QFileInfo::exists(missing));
 
     const Run noJournal = runCli({"dump", dir.path()});
-    QCOMPARE(noJournal.status, 1);
+    QCOMPARE(noJournal.exitCode, 1);
     QCOMPARE(noJournal.err.count('\n'), 1);
     QVERIFY(!QFileInfo::exists(dir.filePath("Lunkerlog")));
 
     QVERIFY(testsupport::writeFile(dir.filePath("plain"), "x"));
     for (const char *command : {"init", "dump"}) {
         const Run r = runCli({command, dir.filePath("plain")});
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, QStringLiteral("lunkerlog-cli %1: root is not a folder: %2\n").arg(command, dir.filePath("plain")));
     }
-    QCOMPARE(runCli({"frobnicate", dir.path()}).status, 2);
-    QCOMPARE(runCli({"dump"}).status, 2);
+    QCOMPARE(runCli({"frobnicate", dir.path()}).exitCode, 2);
+    QCOMPARE(runCli({"dump"}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliJournal)

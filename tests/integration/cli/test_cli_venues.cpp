@@ -1,26 +1,12 @@
 // lunkerlog-cli venues / venues-sync against the in-process stand-in service.
 #include <QtTest>
 
+#include "test_support.h"
+
 #include "dev_service.h"
 
-namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the tool without blocking the event loop, so the in-process service can answer it.
-Run runCli(const QStringList &args)
-{
-    QProcess p;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + "/bin/lunkerlog-cli", args);
-    if (!finished.wait(60000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
+using Run = testsupport::CliRun;
+using testsupport::runCli;
 
 class TestCliVenues : public QObject {
     Q_OBJECT
@@ -40,14 +26,14 @@ void TestCliVenues::syncThenList()
 
     QTemporaryDir root;
     const Run sync = runCli({"venues-sync", root.path(), "IE", "--service", service.baseUrl()});
-    QCOMPARE(sync.code, 0);
+    QCOMPARE(sync.exitCode, 0);
     QVERIFY2(QRegularExpression(R"(^Popular sync \(IE\) completed in \d+ms: (\d+) new, 0 updated, 0 unchanged\n$)")
                  .match(sync.out)
                  .hasMatch(),
              qPrintable(sync.out + sync.err));
 
     const Run list = runCli({"venues", root.path()});
-    QCOMPARE(list.code, 0);
+    QCOMPARE(list.exitCode, 0);
     const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("id\tname\ttype\tcountry\tcatches"));
     QVERIFY(lines.size() > 10);
@@ -60,7 +46,7 @@ void TestCliVenues::syncThenList()
 
     // A second sync finds everything unchanged.
     const Run again = runCli({"venues-sync", root.path(), "IE", "--service", service.baseUrl()});
-    QCOMPARE(again.code, 0);
+    QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.out.contains(": 0 new, 0 updated, "), qPrintable(again.out));
 }
 
@@ -69,14 +55,14 @@ void TestCliVenues::refusals()
     QTemporaryDir root;
     // Plain http to another host is refused before anything is sent.
     const Run insecure = runCli({"venues-sync", root.path(), "IE", "--service", "http://example.com"});
-    QCOMPARE(insecure.code, 1);
+    QCOMPARE(insecure.exitCode, 1);
     QVERIFY(insecure.err.startsWith("lunkerlog-cli venues-sync: "));
     // Nothing answers on this port: the sync failure is reported, not hidden.
     const Run offline = runCli({"venues-sync", root.path(), "IE", "--service", "http://127.0.0.1:9"});
-    QCOMPARE(offline.code, 1);
+    QCOMPARE(offline.exitCode, 1);
     QVERIFY2(offline.err.contains("Popular venue sync failed"), qPrintable(offline.err));
-    QCOMPARE(runCli({"venues", root.filePath("missing")}).code, 1);
-    QCOMPARE(runCli({"venues-sync", root.path(), "Ireland"}).code, 1);
+    QCOMPARE(runCli({"venues", root.filePath("missing")}).exitCode, 1);
+    QCOMPARE(runCli({"venues-sync", root.path(), "Ireland"}).exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliVenues)

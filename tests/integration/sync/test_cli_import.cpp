@@ -1,30 +1,15 @@
 #include <QtTest>
 
+#include "test_support.h"
+
 #include "photo_fixtures.h"
 #include "recording_http_server.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the command while this event loop keeps answering the weather requests.
-Run runCli(const QStringList &args)
-{
-    QProcess p;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + "/bin/lunkerlog-cli", args);
-    if (!finished.wait(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
+using Run = testsupport::CliRun;
+using testsupport::runCli;
 
 class TestCliImport : public QObject {
     Q_OBJECT
