@@ -3,7 +3,7 @@
 
 #include "test_support.h"
 
-#include "dev_service.h"
+#include "standin.h"
 
 using Run = testsupport::CliRun;
 using testsupport::runCli;
@@ -17,12 +17,8 @@ private Q_SLOTS:
 
 void TestCliVenues::syncThenList()
 {
-    QTemporaryDir data;
-    DevServiceConfig config;
-    config.port = 0;
-    config.dataDir = data.path();
-    DevService service(config);
-    QVERIFY(service.start() != 0);
+    testsupport::StandIn service;
+    QVERIFY(service.started());
 
     QTemporaryDir root;
     const Run sync = runCli({"venues-sync", root.path(), "IE", "--service", service.baseUrl()});

@@ -6,7 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "app_fixture.h"
-#include "dev_service.h"
+#include "standin.h"
 #include "utils/log.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
@@ -31,12 +31,8 @@ private Q_SLOTS:
 
 void TestFirstRunStandIn::registerReachesShellAndTheNextStartKeepsTheSignIn()
 {
-    QTemporaryDir data;
-    DevServiceConfig config;
-    config.port = 0;
-    config.dataDir = data.path();
-    DevService service(config);
-    QVERIFY(service.start() != 0);
+    testsupport::StandIn service;
+    QVERIFY(service.started());
 
     QHash<QString, QString> storedSignIn;
     QString root;
