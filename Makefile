@@ -27,7 +27,7 @@ test: bootstrap build
 run: bootstrap build
 	@scripts/run-app $(BUILD_DIR) $(DEVSERVICE_PORT) "$(DEVSERVICE_DATA)"
 
-bench: build
+bench: bootstrap build
 	@scripts/run-bench $(BUILD_DIR)
 
 fuzz:
