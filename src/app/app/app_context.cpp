@@ -19,7 +19,7 @@
 #include "services/secure_store.h"
 #include "utils/log.h"
 #include "venues/providers/venue_list_notifier.h"
-#include "venues/providers/venue_state.h"
+#include "venues/providers/first_run_catalog_prompt.h"
 
 namespace {
 const char *kEngineProperty = "_lunkerlogAppContext";
