@@ -22,6 +22,7 @@ private Q_SLOTS:
     void initTestCase();
     void registerLoginDelete();
     void googleEndToEnd();
+    void repeatedWrongPasswordsShowTheWaitMessage();
 
 private:
     std::unique_ptr<AuthService> makeService(const GoogleSignInConfig &config);
