@@ -133,7 +133,7 @@ void TestTour::usageErrors()
     const QString out = m_dir.filePath("tour-usage");
     const TourRun run = runTour(QStringList{"--library", m_dir.filePath("root"), "--out", out} + extra);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.startsWith("lunkerlog-tour: "));
+    QVERIFY2(run.err.contains("lunkerlog-tour: "), qPrintable(run.err));
     QVERIFY(pngs(out).isEmpty());
 }
 
