@@ -186,12 +186,13 @@ int main(int argc, char *argv[])
     bool failed = false;
     QHash<QString, QString> signIn;
     for (tour::Start start : starts) {
+        // Warnings printed while the application starts count for its first page.
+        int warningsBefore = g_qmlWarnings;
         tour::TourApp session(settings, start, &signIn);
         const bool started = session.start();
         for (const tour::TourPage *page : selected) {
             if (page->start != start)
                 continue;
-            const int warningsBefore = g_qmlWarnings;
             QString problem = started ? QString() : session.error();
             QStringList files;
             if (problem.isEmpty()) {
@@ -217,6 +218,7 @@ int main(int argc, char *argv[])
                 }
             }
             const int warnings = g_qmlWarnings - warningsBefore;
+            warningsBefore = g_qmlWarnings;
             if (!problem.isEmpty()) {
                 failed = true;
                 out << page->name << ": FAILED: " << problem << "\n";
