@@ -18,8 +18,8 @@ class QQmlEngine;
 
 namespace testsupport {
 
-// The module URL of a QML file of the app: "widgets/WidgetGalleryPage" →
-// qrc:/qt/qml/Lunkerlog/qml/widgets/WidgetGalleryPage.qml.
+// The module URL of a QML file of the app: "dev/WidgetGalleryPage" →
+// qrc:/qt/qml/Lunkerlog/qml/dev/WidgetGalleryPage.qml.
 QUrl appQmlUrl(const QString &pathWithoutSuffix);
 
 // Where screenshots go: ${LUNKERLOG_BINARY_DIR}/screenshots (or ./screenshots), created.

@@ -31,9 +31,10 @@ QFont Typography::make(int pixelSize, QFont::Weight weight, qreal letterSpacing)
     return font;
 }
 
-QFont Typography::monospace() const
+QFont Typography::makeMonospace(int pixelSize)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(14);
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(pixelSize);
     return font;
 }

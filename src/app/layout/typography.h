@@ -12,6 +12,7 @@ class Typography : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString family READ family CONSTANT)
     Q_PROPERTY(QFont displaySmall READ displaySmall CONSTANT)
+    Q_PROPERTY(QFont brandTitle READ brandTitle CONSTANT)
     Q_PROPERTY(QFont headlineMedium READ headlineMedium CONSTANT)
     Q_PROPERTY(QFont headlineSmall READ headlineSmall CONSTANT)
     Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
@@ -24,6 +25,7 @@ class Typography : public QObject {
     Q_PROPERTY(QFont labelMedium READ labelMedium CONSTANT)
     Q_PROPERTY(QFont labelSmall READ labelSmall CONSTANT)
     Q_PROPERTY(QFont monospace READ monospace CONSTANT)
+    Q_PROPERTY(QFont monospaceSmall READ monospaceSmall CONSTANT)
 
 public:
     explicit Typography(QObject *parent = nullptr);
@@ -33,6 +35,8 @@ public:
 
     QString family() const { return m_family; }
     QFont displaySmall() const { return make(36, QFont::Normal, 0); }
+    // The application's name set as a wordmark (the sign-in screen).
+    QFont brandTitle() const { return make(32, QFont::Medium, 0); }
     QFont headlineMedium() const { return make(28, QFont::Normal, 0); }
     QFont headlineSmall() const { return make(24, QFont::Normal, 0); }
     QFont titleLarge() const { return make(22, QFont::Normal, 0); }
@@ -44,9 +48,12 @@ public:
     QFont labelLarge() const { return make(14, QFont::Medium, 0.1); }
     QFont labelMedium() const { return make(12, QFont::Medium, 0.5); }
     QFont labelSmall() const { return make(11, QFont::Medium, 0.5); }
-    QFont monospace() const;
+    // Paths and other text read character by character.
+    QFont monospace() const { return makeMonospace(14); }
+    QFont monospaceSmall() const { return makeMonospace(13); }
 
 private:
     QFont make(int pixelSize, QFont::Weight weight, qreal letterSpacing) const;
+    static QFont makeMonospace(int pixelSize);
     QString m_family;
 };

@@ -3,7 +3,7 @@
 // camera controller operations and its map events. Layers (tiles, markers, clusters, shapes) are
 // child items that read the camera from their nearest MapView ancestor.
 //
-// QML sees this class as MapViewBase; qml/widgets/MapView.qml adds the gesture handlers, which
+// QML sees this class as MapViewBase; qml/map/MapView.qml adds the gesture handlers, which
 // call the gesture operations below (beginPan/updatePan/endPan, pinch, doubleTapZoom, wheelZoom).
 //
 // Map events: moveStarted/moveEnded bracket every drag, pinch and programmatic move();

@@ -41,6 +41,14 @@ ApplicationWindow {
                          : page === "setup" ? setupPage
                          : page === "shell" ? shellPage : signInPage
         onLoaded: if (page !== "progress") App.firstUsefulFrame()
+        onPageChanged: pageStack.closeAll(true)
+    }
+
+    // Pages opened over the shell (Pages.open); Escape and their back buttons close them.
+    PageStack {
+        id: pageStack
+        objectName: "pageStack"
+        anchors.fill: parent
     }
 
     Component {

@@ -101,7 +101,7 @@ std::unique_ptr<QQuickView> TestMapDemoPage::openPage(bool tiles, bool dark, QSi
     view->setInitialProperties({{QStringLiteral("tilesEnabled"), tiles}, {QStringLiteral("darkTheme"), dark}});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/widgets/MapDemoPage.qml")));
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/dev/MapDemoPage.qml")));
     if (view->status() != QQuickView::Ready) {
         qWarning() << view->errors();
         return nullptr;

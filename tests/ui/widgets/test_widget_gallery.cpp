@@ -67,7 +67,7 @@ std::unique_ptr<QmlPageView> TestWidgetGallery::openGallery(QSize size, bool dar
     options.setupEngine = [root](QQmlEngine &engine) {
         PhotoImageProvider::install(engine, [root](const QString &relative) { return QDir(root).filePath(relative); });
     };
-    return std::make_unique<QmlPageView>(testsupport::appQmlUrl(QStringLiteral("widgets/WidgetGalleryPage")), options);
+    return std::make_unique<QmlPageView>(testsupport::appQmlUrl(QStringLiteral("dev/WidgetGalleryPage")), options);
 }
 
 void TestWidgetGallery::init()

@@ -140,7 +140,7 @@ Item {
                         anchors.top: parent.top
                         anchors.margins: 24
                         text: parent.modelData.label
-                        font.pixelSize: 28
+                        font: Typography.headlineMedium
                         color: Theme.colors.onSurface
                     }
                 }

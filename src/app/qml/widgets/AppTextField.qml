@@ -98,9 +98,10 @@ FocusScope {
             width: trailing.x - textLeft - 4
             y: root._floating ? 8 : (container.height - height) / 2
             text: root.label
+            // The label shrinks from the field's body style to bodySmall as it floats up.
             font.family: Typography.family
-            font.pixelSize: root._floating ? 12 : 16
-            font.letterSpacing: root._floating ? 0.4 : 0.5
+            font.pixelSize: root._floating ? Typography.bodySmall.pixelSize : Typography.bodyLarge.pixelSize
+            font.letterSpacing: root._floating ? Typography.bodySmall.letterSpacing : Typography.bodyLarge.letterSpacing
             color: !root.enabled ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
                  : root.hasError ? Theme.colors.error
                  : input.activeFocus ? Theme.colors.primary : root._muted

@@ -1,4 +1,5 @@
 import QtQuick
+import Lunkerlog
 
 // Plain markers from a model: the delegate is a MapMarker placed at its coordinate.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lunkerlog
 
 // A small round floating button drawn over a map: 40 x 40 with a 20-point Material icon.
 AbstractButton {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lunkerlog
 
 // Zoom in (above) and out (below) around the map's current centre.
 Column {

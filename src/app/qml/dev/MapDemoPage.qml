@@ -39,7 +39,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 16
             text: page.title
-            font.pixelSize: 20
+            font: Typography.titleLarge
             color: "#FFFFFF"
         }
     }
@@ -108,11 +108,10 @@ Page {
                     border.color: "white"
                     border.width: 1.5
                 }
-                Text {
+                Icon {
                     anchors.centerIn: parent
-                    text: "water"
-                    font.family: "Material Icons"
-                    font.pixelSize: 14
+                    name: "water"
+                    size: 14
                     color: "white"
                 }
             }

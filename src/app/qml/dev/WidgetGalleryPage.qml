@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Lunkerlog
-import "popups.js" as Popups
+import "../widgets/popups.js" as Popups
 
 // Every shared component on one page, for review in light and dark and as the fixture of the
 // components' UI test.

@@ -1,0 +1,197 @@
+#include "tour_app.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QThread>
+
+#include "utils/coro.h"
+
+namespace tour {
+
+namespace {
+
+// The application's object graph, made the way the program's composition root makes it but with
+// in-memory stores, offline choosers and the stand-in as the service.
+std::unique_ptr<AppContext> buildAppGraph(const QString &serviceUrl, PreferenceStore &preferences,
+                                          SecureStore &secureStore, PlatformServices &platform)
+{
+    AppDependencies deps;
+    deps.serviceBaseUrl = serviceUrl;
+    deps.preferences = &preferences;
+    deps.secureStore = &secureStore;
+    deps.platform = &platform;
+    deps.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
+    return std::make_unique<AppContext>(deps);
+}
+
+bool visibleInWindow(QQuickItem *item)
+{
+    return item && item->isVisible() && item->window();
+}
+
+void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectNamed(child, name, found);
+}
+
+const QByteArray kHelperQml = QByteArrayLiteral(R"(import QtQuick
+import Lunkerlog
+QtObject {
+    function setDark(dark) { Theme.animationMs = 0; Theme.setSystemDark(dark) }
+    function open(page, properties) { return Pages.open(page, properties) }
+    function closeAll() { if (Pages.stack) Pages.stack.closeAll(true) }
+}
+)");
+
+} // namespace
+
+TourApp::TourApp(const TourSettings &settings, Start start, QHash<QString, QString> *signIn)
+    : m_settings(settings), m_start(start), m_signIn(signIn), m_platform(settings.library)
+{
+    if (start != Start::wizard)
+        m_preferences.setString(QStringLiteral("library_root_path"), settings.library);
+    if (start == Start::shell && m_signIn) {
+        for (auto it = m_signIn->cbegin(); it != m_signIn->cend(); ++it)
+            m_secureStore.set(it.key(), it.value());
+    }
+}
+
+TourApp::~TourApp()
+{
+    m_helper.reset();
+    m_engine.reset();
+    m_context.reset();
+}
+
+bool TourApp::start()
+{
+    m_context = buildAppGraph(m_settings.serviceUrl, m_preferences, m_secureStore, m_platform);
+    try {
+        blockingWait(m_context->start());
+        if (m_start == Start::shell && (!m_signIn || m_signIn->isEmpty())) {
+            blockingWait(m_context->auth().registerAccount(QStringLiteral("tour@example.com"),
+                                                           QStringLiteral("tight-lines-42"),
+                                                           QStringLiteral("Tour Angler")));
+            if (m_signIn)
+                *m_signIn = m_secureStore.values();
+        }
+    } catch (const std::exception &e) {
+        m_error = QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_context->attachTo(*m_engine);
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/Main.qml")));
+    if (m_engine->rootObjects().isEmpty()) {
+        m_error = QStringLiteral("Main.qml did not load");
+        return false;
+    }
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window) {
+        m_error = QStringLiteral("Main.qml is not a window");
+        return false;
+    }
+    m_window->show();
+    if (!makeHelper())
+        return false;
+
+    const QString expected = m_start == Start::wizard ? QStringLiteral("setup")
+                             : m_start == Start::signIn ? QStringLiteral("signIn")
+                                                        : QStringLiteral("shell");
+    QElapsedTimer timer;
+    timer.start();
+    while (gatePage() != expected && timer.elapsed() < 15000)
+        settle(20);
+    if (gatePage() != expected) {
+        m_error = QStringLiteral("the root gate shows \"%1\", not \"%2\"").arg(gatePage(), expected);
+        return false;
+    }
+    return true;
+}
+
+bool TourApp::makeHelper()
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(kHelperQml, QUrl(QStringLiteral("qrc:/lunkerlog_tour/helper.qml")));
+    m_helper.reset(component.create());
+    if (!m_helper) {
+        m_error = component.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString TourApp::gatePage() const
+{
+    QQuickItem *gate = findItem(QStringLiteral("rootGate"));
+    return gate ? gate->property("page").toString() : QString();
+}
+
+QQuickItem *TourApp::findItem(const QString &objectName) const
+{
+    QList<QQuickItem *> found;
+    if (m_window)
+        collectNamed(m_window->contentItem(), objectName, found);
+    for (QQuickItem *item : found)
+        if (visibleInWindow(item))
+            return item;
+    return found.value(0);
+}
+
+bool TourApp::waitForItem(const QString &objectName, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!visibleInWindow(findItem(objectName)) && timer.elapsed() < ms)
+        settle(20);
+    return visibleInWindow(findItem(objectName));
+}
+
+QQuickItem *TourApp::openPage(const QVariant &page, const QVariantMap &properties)
+{
+    QVariant item;
+    QMetaObject::invokeMethod(m_helper.get(), "open", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, page),
+                              Q_ARG(QVariant, QVariant(properties)));
+    return item.value<QQuickItem *>();
+}
+
+void TourApp::closePages()
+{
+    QMetaObject::invokeMethod(m_helper.get(), "closeAll");
+    settle(50);
+}
+
+void TourApp::setDark(bool dark)
+{
+    QMetaObject::invokeMethod(m_helper.get(), "setDark", Q_ARG(QVariant, dark));
+}
+
+void TourApp::resize(int width, int height)
+{
+    m_window->resize(width, height);
+}
+
+void TourApp::settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+bool TourApp::save(const QString &path)
+{
+    const QImage image = m_window->grabWindow();
+    return !image.isNull() && image.save(path);
+}
+
+} // namespace tour
