@@ -10,7 +10,10 @@ Item {
     id: screen
     objectName: "authScreen"
 
-    readonly property var st: App.createAuthScreenState(screen)
+    AuthScreenState {
+        id: st
+        auth: Auth
+    }
 
     // Return in any field submits the panel shown, as its main button would.
     function submit() {
@@ -71,14 +74,14 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                visible: screen.st.mode === "google"
+                visible: st.mode === "google"
                 OutlinedButton {
                     objectName: "google_sign_in"
                     Layout.fillWidth: true
                     text: "Sign in with Google"
                     iconName: "login"
-                    loading: screen.st.loading
-                    onClicked: screen.st.google()
+                    loading: st.loading
+                    onClicked: st.google()
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -91,13 +94,13 @@ Item {
                     objectName: "auth_email_mode"
                     Layout.fillWidth: true
                     text: "Sign in with email"
-                    onClicked: screen.st.mode = "login"
+                    onClicked: st.mode = "login"
                 }
                 TextButton {
                     objectName: "auth_register_mode"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Create an account"
-                    onClicked: screen.st.mode = "register"
+                    onClicked: st.mode = "register"
                 }
             }
 
@@ -105,7 +108,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                visible: screen.st.mode === "forgotPassword"
+                visible: st.mode === "forgotPassword"
                 Text {
                     Layout.fillWidth: true
                     text: "Reset your password"
@@ -125,51 +128,51 @@ Item {
             AppTextField {
                 objectName: "auth_display_name"
                 Layout.fillWidth: true
-                visible: screen.st.mode === "register"
+                visible: st.mode === "register"
                 label: "Display name"
-                text: screen.st.displayName
-                onTextChanged: screen.st.displayName = text
-                errorText: screen.st.displayNameError
+                text: st.displayName
+                onTextChanged: st.displayName = text
+                errorText: st.displayNameError
                 onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_email"
                 Layout.fillWidth: true
-                visible: screen.st.mode === "login" || screen.st.mode === "register"
-                         || (screen.st.mode === "forgotPassword" && screen.st.resetConfirmation === "")
+                visible: st.mode === "login" || st.mode === "register"
+                         || (st.mode === "forgotPassword" && st.resetConfirmation === "")
                 label: "Email"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
-                text: screen.st.email
-                onTextChanged: screen.st.email = text
-                errorText: screen.st.emailError
+                text: st.email
+                onTextChanged: st.email = text
+                errorText: st.emailError
                 onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_password"
                 Layout.fillWidth: true
-                visible: screen.st.mode === "login" || screen.st.mode === "register"
-                label: screen.st.mode === "register" ? "Password (min 8 characters)" : "Password"
+                visible: st.mode === "login" || st.mode === "register"
+                label: st.mode === "register" ? "Password (min 8 characters)" : "Password"
                 password: true
                 togglesOwnPassword: false
-                passwordHidden: screen.st.passwordHidden
-                onPasswordToggleRequested: screen.st.togglePasswordHidden()
-                text: screen.st.password
-                onTextChanged: screen.st.password = text
-                errorText: screen.st.passwordError
+                passwordHidden: st.passwordHidden
+                onPasswordToggleRequested: st.togglePasswordHidden()
+                text: st.password
+                onTextChanged: st.password = text
+                errorText: st.passwordError
                 onAccepted: screen.submit()
             }
             AppTextField {
                 objectName: "auth_confirm_password"
                 Layout.fillWidth: true
-                visible: screen.st.mode === "register"
+                visible: st.mode === "register"
                 label: "Confirm password"
                 password: true
                 togglesOwnPassword: false
-                passwordHidden: screen.st.passwordHidden
-                onPasswordToggleRequested: screen.st.togglePasswordHidden()
-                text: screen.st.confirmPassword
-                onTextChanged: screen.st.confirmPassword = text
-                errorText: screen.st.confirmPasswordError
+                passwordHidden: st.passwordHidden
+                onPasswordToggleRequested: st.togglePasswordHidden()
+                text: st.confirmPassword
+                onTextChanged: st.confirmPassword = text
+                errorText: st.confirmPasswordError
                 onAccepted: screen.submit()
             }
 
@@ -177,19 +180,19 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                visible: screen.st.mode === "login"
+                visible: st.mode === "login"
                 TextButton {
                     objectName: "auth_forgot_password"
                     Layout.alignment: Qt.AlignRight
                     text: "Forgot password?"
-                    onClicked: screen.st.forgotPassword()
+                    onClicked: st.forgotPassword()
                 }
                 FilledButton {
                     objectName: "auth_sign_in"
                     Layout.fillWidth: true
                     text: "Sign in"
-                    loading: screen.st.loading
-                    onClicked: screen.st.login()
+                    loading: st.loading
+                    onClicked: st.login()
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -197,14 +200,14 @@ Item {
                     TextButton {
                         objectName: "auth_to_register"
                         text: "Register"
-                        onClicked: screen.st.mode = "register"
+                        onClicked: st.mode = "register"
                     }
                 }
                 TextButton {
                     objectName: "auth_back_to_google"
                     Layout.alignment: Qt.AlignHCenter
                     text: "← Back to Google Sign-In"
-                    onClicked: screen.st.mode = "google"
+                    onClicked: st.mode = "google"
                 }
             }
 
@@ -212,13 +215,13 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                visible: screen.st.mode === "register"
+                visible: st.mode === "register"
                 FilledButton {
                     objectName: "auth_create_account"
                     Layout.fillWidth: true
                     text: "Create account"
-                    loading: screen.st.loading
-                    onClicked: screen.st.registerAccount()
+                    loading: st.loading
+                    onClicked: st.registerAccount()
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -226,7 +229,7 @@ Item {
                     TextButton {
                         objectName: "auth_to_login"
                         text: "Sign in"
-                        onClicked: screen.st.mode = "login"
+                        onClicked: st.mode = "login"
                     }
                 }
             }
@@ -235,31 +238,31 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                visible: screen.st.mode === "forgotPassword"
+                visible: st.mode === "forgotPassword"
                 FilledButton {
                     objectName: "auth_send_reset"
                     Layout.fillWidth: true
-                    visible: screen.st.resetConfirmation === ""
+                    visible: st.resetConfirmation === ""
                     text: "Send reset link"
-                    loading: screen.st.loading
-                    onClicked: screen.st.sendResetLink()
+                    loading: st.loading
+                    onClicked: st.sendResetLink()
                 }
                 // This panel's banner stands under its button, above the way back.
                 Text {
                     objectName: "auth_error_banner"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    visible: screen.st.errorMessage !== "" && screen.st.resetConfirmation === ""
+                    visible: st.errorMessage !== "" && st.resetConfirmation === ""
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: screen.st.errorMessage
+                    text: st.errorMessage
                     color: Theme.colors.error
                     font.pixelSize: 14
                 }
                 Rectangle {
                     objectName: "auth_reset_confirmation"
                     Layout.fillWidth: true
-                    visible: screen.st.resetConfirmation !== ""
+                    visible: st.resetConfirmation !== ""
                     radius: 12
                     color: Theme.colors.primaryContainer
                     implicitHeight: confirmation.implicitHeight + 32
@@ -268,7 +271,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 16
                         wrapMode: Text.Wrap
-                        text: screen.st.resetConfirmation
+                        text: st.resetConfirmation
                         color: Theme.colors.onPrimaryContainer
                         font.pixelSize: 14
                     }
@@ -277,7 +280,7 @@ Item {
                     objectName: "auth_back_to_login"
                     Layout.alignment: Qt.AlignHCenter
                     text: "← Back to sign in"
-                    onClicked: screen.st.mode = "login"
+                    onClicked: st.mode = "login"
                 }
             }
 
@@ -286,10 +289,10 @@ Item {
                 objectName: "auth_error_banner"
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                visible: screen.st.errorMessage !== "" && screen.st.mode !== "forgotPassword"
+                visible: st.errorMessage !== "" && st.mode !== "forgotPassword"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: screen.st.errorMessage
+                text: st.errorMessage
                 color: Theme.colors.error
                 font.pixelSize: 14
             }

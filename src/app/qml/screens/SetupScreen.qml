@@ -9,22 +9,17 @@ Item {
     id: screen
     objectName: "setupScreen"
 
-    property var snackbar: null
-    readonly property var wizard: App.createSetupWizard(screen)
-
-    Connections {
-        target: screen.wizard
-        function onMessage(text) {
-            if (screen.snackbar)
-                screen.snackbar.show(text, "", 4000)
-            else
-                console.warn(text)
-        }
+    SetupWizard {
+        id: wizard
+        settings: Settings
+        platform: Platform
+        imports: Imports
+        prompts: Prompts
     }
 
     Keys.onBackPressed: event => {
-        event.accepted = screen.wizard.step > 0
-        screen.wizard.back()
+        event.accepted = wizard.step > 0
+        wizard.back()
     }
 
     Rectangle {
@@ -45,22 +40,22 @@ Item {
             spacing: 4
             IconButton {
                 objectName: "setup_back"
-                visible: screen.wizard.step > 0
-                enabled: !screen.wizard.finishing
+                visible: wizard.step > 0
+                enabled: !wizard.finishing
                 iconName: "arrow_back"
                 toolTip: "Back"
-                onClicked: screen.wizard.back()
+                onClicked: wizard.back()
             }
             Text {
                 Layout.fillWidth: true
-                Layout.leftMargin: screen.wizard.step > 0 ? 0 : 12
+                Layout.leftMargin: wizard.step > 0 ? 0 : 12
                 text: "Welcome"
                 font.pixelSize: 22
                 color: Theme.colors.onSurface
             }
             Text {
                 objectName: "setup_step_text"
-                text: screen.wizard.stepText
+                text: wizard.stepText
                 font.pixelSize: 12
                 color: Theme.colors.onSurfaceVariant
             }
@@ -72,7 +67,7 @@ Item {
             Rectangle {
                 objectName: "setup_step_progress"
                 // The fraction is animated, not the width, so resizing the window does not lag.
-                property real fraction: (screen.wizard.step + 1) / 3
+                property real fraction: (wizard.step + 1) / 3
                 Behavior on fraction { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
                 width: parent.width * fraction
                 height: parent.height
@@ -84,12 +79,12 @@ Item {
             objectName: "setup_load_error_banner"
             Layout.fillWidth: true
             Layout.margins: 16
-            visible: App.settings.lastError !== ""
+            visible: Settings.lastError !== ""
             tone: "error"
-            text: App.settings.lastError
+            text: Settings.lastError
             actionText: "Dismiss"
             actionObjectName: "setup_dismiss_error"
-            onActionTriggered: App.clearSettingsError()
+            onActionTriggered: Settings.clearError()
         }
 
         SwipeView {
@@ -99,7 +94,7 @@ Item {
             Layout.fillHeight: true
             interactive: false
             clip: true
-            currentIndex: screen.wizard.step
+            currentIndex: wizard.step
             Component.onCompleted: contentItem.highlightMoveDuration = 300
 
             // Step 0: welcome
@@ -211,21 +206,21 @@ Item {
                         Layout.fillWidth: true
                         leadingIconName: "search"
                         placeholderText: "Search countries..."
-                        text: screen.wizard.search
-                        onTextChanged: screen.wizard.search = text
+                        text: wizard.search
+                        onTextChanged: wizard.search = text
                     }
                     ListView {
                         objectName: "setup_country_list"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         clip: true
-                        model: screen.wizard.countries
+                        model: wizard.countries
                         // The selected country is in view when the list is first shown.
                         property bool revealed: false
                         function revealSelected() {
-                            const rows = screen.wizard.countries
+                            const rows = wizard.countries
                             for (let i = 0; i < rows.length; ++i) {
-                                if (rows[i].code === screen.wizard.selectedCountry) {
+                                if (rows[i].code === wizard.selectedCountry) {
                                     positionViewAtIndex(i, ListView.Center)
                                     return
                                 }
@@ -242,15 +237,15 @@ Item {
                             objectName: "setup_country_" + modelData.code
                             width: ListView.view.width
                             text: modelData.name
-                            highlighted: modelData.code === screen.wizard.selectedCountry
+                            highlighted: modelData.code === wizard.selectedCountry
                             trailingIconName: highlighted ? "check_circle" : ""
-                            onClicked: screen.wizard.selectedCountry = modelData.code
+                            onClicked: wizard.selectedCountry = modelData.code
                         }
                         Text {
                             objectName: "setup_country_no_match"
                             anchors.centerIn: parent
                             visible: parent.count === 0
-                            text: screen.wizard.noMatchText
+                            text: wizard.noMatchText
                             color: Theme.colors.onSurfaceVariant
                         }
                     }
@@ -290,18 +285,18 @@ Item {
                     }
                     ProgressCircle {
                         Layout.alignment: Qt.AlignHCenter
-                        visible: screen.wizard.loadingDefault
+                        visible: wizard.loadingDefault
                         size: 32
                     }
                     AppCard {
                         objectName: "setup_location_card"
                         Layout.fillWidth: true
-                        visible: !screen.wizard.loadingDefault
+                        visible: !wizard.loadingDefault
                         variant: "outlined"
                         Text {
                             objectName: "setup_location_title"
                             Layout.fillWidth: true
-                            text: screen.wizard.locationTitle
+                            text: wizard.locationTitle
                             font.pixelSize: 14
                             font.weight: Font.Medium
                             color: Theme.colors.onSurface
@@ -312,7 +307,7 @@ Item {
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAnywhere
-                            text: screen.wizard.libraryFolderText
+                            text: wizard.libraryFolderText
                             font.family: "monospace"
                             font.pixelSize: 13
                             color: Theme.colors.onSurfaceVariant
@@ -320,25 +315,25 @@ Item {
                     }
                     TextButton {
                         objectName: "setup_use_default_folder"
-                        visible: !screen.wizard.loadingDefault && screen.wizard.showUseDefault
+                        visible: !wizard.loadingDefault && wizard.showUseDefault
                         text: "Use default location"
                         iconName: "restore"
-                        onClicked: screen.wizard.useDefaultLocation()
+                        onClicked: wizard.useDefaultLocation()
                     }
                     OutlinedButton {
                         objectName: "setup_pick_custom_folder"
-                        visible: !screen.wizard.loadingDefault
-                        enabled: !screen.wizard.finishing
+                        visible: !wizard.loadingDefault
+                        enabled: !wizard.finishing
                         text: "Choose a different folder"
                         iconName: "folder_open"
-                        onClicked: screen.wizard.chooseFolder()
+                        onClicked: wizard.chooseFolder()
                     }
                     Text {
                         objectName: "setup_finish_error"
                         Layout.fillWidth: true
-                        visible: screen.wizard.finishError !== ""
+                        visible: wizard.finishError !== ""
                         wrapMode: Text.Wrap
-                        text: screen.wizard.finishError
+                        text: wizard.finishError
                         color: Theme.colors.error
                         font.pixelSize: 14
                     }
@@ -367,15 +362,15 @@ Item {
         }
 
         FilledButton {
-            objectName: "setup_next_step_" + screen.wizard.step
+            objectName: "setup_next_step_" + wizard.step
             Layout.fillWidth: true
             Layout.margins: 16
-            text: screen.wizard.step < 2 ? "Continue" : "Finish setup"
-            iconName: screen.wizard.step < 2 ? "arrow_forward" : "check"
+            text: wizard.step < 2 ? "Continue" : "Finish setup"
+            iconName: wizard.step < 2 ? "arrow_forward" : "check"
             progressReplacesIcon: true
-            loading: screen.wizard.finishing
-            enabled: screen.wizard.canContinue
-            onClicked: screen.wizard.next()
+            loading: wizard.finishing
+            enabled: wizard.canContinue
+            onClicked: wizard.next()
         }
     }
 }
