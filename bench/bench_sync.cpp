@@ -16,7 +16,9 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "providers/journal_state.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
 #include "providers/sync_notifier.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"

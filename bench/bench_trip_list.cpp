@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
-#include "providers/journal_state.h"
+#include "providers/journal_derivations.h"
 
 #include <algorithm>
 

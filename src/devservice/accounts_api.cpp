@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -41,7 +43,10 @@ std::string text(const QString &s)
 }
 } // namespace
 
-AccountsApi::AccountsApi(ServiceContext &context) : m_ctx(context)
+AccountsApi::AccountsApi(ServiceContext &context)
+    : m_ctx(context),
+      m_byEmail(LoginThrottle::Policy{.freeFailures = context.config.loginFailuresPerEmail}),
+      m_byAddress(LoginThrottle::Policy{.freeFailures = context.config.loginFailuresPerAddress})
 {
     m_ctx.db.exec(
         "CREATE TABLE IF NOT EXISTS users ("
@@ -132,11 +137,36 @@ Reply AccountsApi::registerUser(const QHttpServerRequest &request)
     return signInResponse(user, 201);
 }
 
+std::optional<Reply> AccountsApi::throttled(const QString &emailKey, const QString &addressKey) const
+{
+    const qint64 waitMs = std::max(m_byEmail.retryAfterMs(emailKey), m_byAddress.retryAfterMs(addressKey));
+    if (waitMs <= 0)
+        return std::nullopt;
+    const qint64 seconds = (waitMs + 999) / 1000;
+    Reply reply = messageReply(429, QStringLiteral("Too many failed sign-in attempts. Try again in ") +
+                                        QString::number(seconds) +
+                                        (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds.")));
+    reply.headers.append({"Retry-After", QByteArray::number(seconds)});
+    return reply;
+}
+
 Reply AccountsApi::login(const QHttpServerRequest &request)
 {
     const Json body = parseJsonBody(request);
     const QString email = normalizeEmail(requireString(body, "email"));
     const QString password = requireString(body, "password");
+
+    // A locked key is answered before the password is looked at, so guesses made while locked
+    // tell nothing and cost no hashing.
+    const QString emailKey = email;
+    const QString addressKey = request.remoteAddress().toString();
+    if (auto reply = throttled(emailKey, addressKey))
+        return *reply;
+    const auto refuse = [&](const QString &message) {
+        m_byEmail.recordFailure(emailKey);
+        m_byAddress.recordFailure(addressKey);
+        return HttpError(401, message);
+    };
 
     SQLite::Statement find(m_ctx.db,
                            "SELECT id, email, display_name, password_hash FROM users WHERE email = ?");
@@ -146,7 +176,7 @@ Reply AccountsApi::login(const QHttpServerRequest &request)
         // Same work as a real check, so the answer time tells nothing about the address.
         static const QByteArray decoy = hashPassword(QStringLiteral("decoy-password-for-timing"));
         verifyPassword(decoy, password);
-        throw HttpError(401, failure);
+        throw refuse(failure);
     }
     const UserRow user{QString::fromStdString(find.getColumn(0).getString()),
                        QString::fromStdString(find.getColumn(1).getString()),
@@ -154,7 +184,8 @@ Reply AccountsApi::login(const QHttpServerRequest &request)
     const QByteArray hash = find.getColumn(3).isNull()
         ? QByteArray() : QByteArray::fromStdString(find.getColumn(3).getString());
     if (!verifyPassword(hash, password))
-        throw HttpError(401, failure);
+        throw refuse(failure);
+    m_byEmail.recordSuccess(emailKey);
     return signInResponse(user, 200);
 }
 

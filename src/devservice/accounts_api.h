@@ -3,6 +3,7 @@
 // (kept in an outbox table, never mailed) and account deletion.
 
 #include "http_support.h"
+#include "login_throttle.h"
 
 #include <QHash>
 
@@ -37,7 +38,12 @@ private:
     Json verifyIdToken(const QByteArray &idToken);
     std::optional<Json> issuerKeys(const QString &issuer, bool refresh);
 
+    // 429 with "Retry-After" while the e-mail or the client address is locked; none otherwise.
+    std::optional<Reply> throttled(const QString &emailKey, const QString &addressKey) const;
+
     ServiceContext &m_ctx;
+    LoginThrottle m_byEmail;
+    LoginThrottle m_byAddress;
     QHash<QString, Json> m_jwksCache; // issuer -> JWKS, for issuers other than this service
 };
 

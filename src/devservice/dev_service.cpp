@@ -127,7 +127,9 @@ QString applyDevServiceConfigFile(const QString &path, DevServiceConfig &config)
                                  text("googleClientId", config.googleClientId),
                                  text("issuerBase", config.issuerBase),
                                  number("tileCacheDays", config.tileCacheDays),
-                                 number("accessTokenLifetimeSeconds", config.accessTokenLifetimeSeconds)}) {
+                                 number("accessTokenLifetimeSeconds", config.accessTokenLifetimeSeconds),
+                                 number("loginFailuresPerEmail", config.loginFailuresPerEmail),
+                                 number("loginFailuresPerAddress", config.loginFailuresPerAddress)}) {
         if (!error.isEmpty())
             return error;
     }

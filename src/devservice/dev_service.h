@@ -43,6 +43,12 @@ struct DevServiceConfig {
 
     // Lifetime of the access tokens handed out at sign-in.
     int accessTokenLifetimeSeconds = 30 * 24 * 3600;
+
+    // Password sign-in throttling: failed attempts answered at once per e-mail address and per
+    // client address; after them each failure locks that key for 1 s, 2 s, 4 s, ... (at most
+    // 15 minutes), answered 429 with "Retry-After".
+    int loginFailuresPerEmail = 5;
+    int loginFailuresPerAddress = 20;
 };
 
 class DevService : public QObject {
@@ -73,6 +79,7 @@ private:
 
 // Applies the members of a JSON configuration file to `config` (flat keys named like the fields:
 // "weatherMode", "weatherUpstreamUrl", "tilesMode", "tilesUpstreamTemplate", "userAgent",
-// "tileCacheDays", "googleClientId", "issuerBase", "accessTokenLifetimeSeconds").
+// "tileCacheDays", "googleClientId", "issuerBase", "accessTokenLifetimeSeconds",
+// "loginFailuresPerEmail", "loginFailuresPerAddress").
 // Gives an error text, or an empty text on success.
 QString applyDevServiceConfigFile(const QString &path, DevServiceConfig &config);

@@ -138,7 +138,7 @@ QImage drawOfflineTile(int z, int x, int y)
     painter.setPen(QPen(QColor(0xD8, 0xD2, 0xC8), 1));
     painter.drawRect(0, 0, kTileSize - 1, kTileSize - 1);
 
-    const QString label = QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y);
+    const QString label = QStringLiteral("%1/%2/%3").arg(QString::number(z), QString::number(x), QString::number(y));
     const int scale = label.size() * 6 * 2 <= kTileSize - 16 ? 2 : 1;
     painter.fillRect(QRect(QPoint(kTileSize / 2 - int(label.size()) * 3 * scale - 4, kTileSize / 2 - 4 * scale - 3),
                            QSize(int(label.size()) * 6 * scale + 8, 8 * scale + 6)),
@@ -165,7 +165,9 @@ Reply TilesApi::tile(const QString &zText, const QString &xText, const QString &
 
 Reply TilesApi::upstreamTile(int z, int x, int y)
 {
-    const QString path = QStringLiteral("%1/tiles/%2/%3/%4.png").arg(m_ctx.dataDir).arg(z).arg(x).arg(y);
+    // Concatenated: the data folder's name is the user's and may hold "%1".
+    const QString path = m_ctx.dataDir + QStringLiteral("/tiles/") + QString::number(z) + QLatin1Char('/') +
+                         QString::number(x) + QLatin1Char('/') + QString::number(y) + QStringLiteral(".png");
     const QFileInfo cached(path);
     const auto readCached = [&]() -> std::optional<QByteArray> {
         QFile file(path);

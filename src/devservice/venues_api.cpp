@@ -81,7 +81,7 @@ int pageSize(const QUrlQuery &query, const char *key, int fallback, int maximum)
 {
     const int size = queryInt(query, QLatin1String(key)).value_or(fallback);
     if (size < 1 || size > maximum)
-        throw HttpError(400, QStringLiteral("%1 must be between 1 and %2").arg(QLatin1String(key)).arg(maximum));
+        throw HttpError(400, QStringLiteral("%1 must be between 1 and %2").arg(QLatin1String(key), QString::number(maximum)));
     return size;
 }
 

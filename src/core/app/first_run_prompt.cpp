@@ -4,7 +4,7 @@
 
 #include "providers/settings_notifier.h"
 #include "venues/providers/venue_list_notifier.h"
-#include "venues/providers/venue_state.h"
+#include "venues/providers/first_run_catalog_prompt.h"
 
 FirstRunCatalogPrompt::FirstRunCatalogPrompt(PreferenceStore &preferences, SettingsNotifier &settings,
                                              VenueListNotifier &venues, QObject *parent)

@@ -5,7 +5,9 @@
 
 #include "app/platform_services.h"
 #include "app/prompts.h"
-#include "providers/journal_state.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
 #include "providers/sync_notifier.h"
 #include "utils/log.h"
 

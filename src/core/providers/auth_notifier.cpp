@@ -18,8 +18,25 @@ QCoro::Task<void> AuthNotifier::initialise()
         if (self)
             Log::error(QStringLiteral("AuthService"), QStringLiteral("Initialisation failed"), e);
     }
-    if (self)
+    if (self) {
+        takeWarning();
         publish(m_service.authState());
+    }
+}
+
+void AuthNotifier::takeWarning()
+{
+    const QString next = m_service.warning();
+    if (next == m_warning)
+        return;
+    m_warning = next;
+    Q_EMIT warningChanged();
+}
+
+void AuthNotifier::clearWarning()
+{
+    m_service.clearWarning();
+    takeWarning();
 }
 
 void AuthNotifier::publish(AuthState next)
@@ -34,32 +51,40 @@ QCoro::Task<void> AuthNotifier::login(QString email, QString password)
 {
     QPointer<AuthNotifier> self(this);
     const AuthState next = co_await m_service.loginWithEmailPassword(email, password);
-    if (self)
+    if (self) {
+        takeWarning();
         publish(next);
+    }
 }
 
 QCoro::Task<void> AuthNotifier::registerAccount(QString email, QString password, QString displayName)
 {
     QPointer<AuthNotifier> self(this);
     const AuthState next = co_await m_service.registerWithEmailPassword(email, password, displayName);
-    if (self)
+    if (self) {
+        takeWarning();
         publish(next);
+    }
 }
 
 QCoro::Task<void> AuthNotifier::signInWithGoogle()
 {
     QPointer<AuthNotifier> self(this);
     const AuthState next = co_await m_service.signInWithGoogle();
-    if (self)
+    if (self) {
+        takeWarning();
         publish(next);
+    }
 }
 
 QCoro::Task<void> AuthNotifier::signOut()
 {
     QPointer<AuthNotifier> self(this);
     co_await m_service.signOut();
-    if (self)
+    if (self) {
+        takeWarning();
         publish(AuthState{});
+    }
 }
 
 void AuthNotifier::requestSignOut()

@@ -14,6 +14,9 @@ class AuthNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QString displayName READ displayNameText NOTIFY stateChanged)
+    // A warning about the stored sign-in for the sign-in screen to show (empty: none), e.g. after a
+    // sign-out whose keychain deletion failed.
+    Q_PROPERTY(QString warning READ warning NOTIFY warningChanged)
 
 public:
     // Publishes the empty record, then runs `init` (nothing when start-up already did) and
@@ -33,13 +36,19 @@ public:
 
     Q_INVOKABLE void requestSignOut(); // signOut() for QML; failures are logged
 
+    QString warning() const { return m_warning; }
+    Q_INVOKABLE void clearWarning(); // the user dismissed it
+
 Q_SIGNALS:
     void stateChanged();
+    void warningChanged();
 
 private:
     QCoro::Task<void> initialise();
     void publish(AuthState next);
+    void takeWarning(); // mirrors the service's warning
 
     AuthService &m_service;
     AuthState m_state;
+    QString m_warning;
 };

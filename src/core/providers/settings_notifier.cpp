@@ -108,6 +108,9 @@ QCoro::Task<void> SettingsNotifier::load()
         m_store = store;
 
         std::optional<QString> root = store->getString(kRootKey);
+        // An empty text is no root: the services would otherwise open "/Lunkerlog".
+        if (root && root->isEmpty())
+            root.reset();
         SettingsState next = m_state;
         next.unitSystem = store->getString(kUnitKey) == QStringLiteral("imperial") ? UnitSystem::imperial
                                                                                    : UnitSystem::metric;
@@ -166,6 +169,8 @@ QCoro::Task<void> SettingsNotifier::load()
 
 QCoro::Task<void> SettingsNotifier::configureServices(QString root)
 {
+    if (root.isEmpty())
+        throw EmptyLibraryRootError();
     if (m_services.configureJournal)
         co_await m_services.configureJournal(root);
     if (m_services.configurePhotoLibrary)
@@ -177,7 +182,10 @@ QCoro::Task<void> SettingsNotifier::configureServices(QString root)
 QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path)
 {
     Log::info(kTag, QStringLiteral("Library root set to ") + path);
-    requireStore().setString(kRootKey, path);
+    PreferenceStore &store = requireStore();
+    if (path.isEmpty())
+        throw EmptyLibraryRootError();
+    store.setString(kRootKey, path);
     QPointer<SettingsNotifier> self(this);
     if (m_services.configureJournal) {
         // Named locals: GCC 12 mishandles lambda temporaries inside co_await expressions.

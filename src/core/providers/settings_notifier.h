@@ -43,6 +43,13 @@ public:
     }
 };
 
+// Raised by setLibraryRootPath and configureServices for an empty path, which is no library root
+// (a saved empty root loads as none).
+class EmptyLibraryRootError : public std::invalid_argument {
+public:
+    EmptyLibraryRootError() : std::invalid_argument("The library folder path is empty. Please pick a folder.") {}
+};
+
 // The services a library root reaches. Each may be empty while that service does not exist yet.
 struct LibraryServices {
     std::function<QCoro::Task<void>(QString root)> configureJournal;

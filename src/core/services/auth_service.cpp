@@ -26,6 +26,14 @@ void throwIfUnanswered(const ServiceResponse &response)
         throw ServiceRequestError(response.failure, response.errorText);
 }
 
+const QString kSignOutIncomplete = QStringLiteral(
+    "You are signed out, but your saved sign-in could not be removed from the system keychain. "
+    "Lunkerlog will remove it at the next start.");
+const QString kStaleSignInKept = QStringLiteral(
+    "The sign-in saved before you last signed out could not be removed from the system keychain, so you "
+    "stay signed out. Lunkerlog will try again at the next start; you can also remove the Lunkerlog "
+    "entries from your keychain yourself.");
+
 void setReporterUser(const QString &token)
 {
     const std::optional<QString> subject = AuthService::_extractJwtSubject(token);
@@ -78,6 +86,21 @@ QCoro::Task<void> AuthService::init()
     m_initialized = true;
     google();
 
+    // A sign-out whose deletion failed last time: the tokens still stored belong to a session the
+    // user ended, so they are deleted before anything is read, and never read while they remain.
+    if (m_preferences.getBool(QString::fromLatin1(kPendingDeletionKey)).value_or(false)) {
+        if (co_await removeStoredKeys()) {
+            m_preferences.remove(QString::fromLatin1(kPendingDeletionKey));
+            Log::info(kTag, QStringLiteral("Removed the stored sign-in left by the last sign-out"));
+        } else {
+            m_warning = kStaleSignInKept;
+            Log::warn(kTag, QStringLiteral("Could not remove the stored sign-in left by the last sign-out; "
+                                           "staying signed out"));
+            Log::info(kTag, QStringLiteral("Initialized, loggedIn=false"));
+            co_return;
+        }
+    }
+
     auto token = readStoredKey(QString::fromLatin1(kTokenKey));
     auto refresh = readStoredKey(QString::fromLatin1(kRefreshTokenKey));
     auto name = readStoredKey(QString::fromLatin1(kDisplayNameKey));
@@ -104,9 +127,11 @@ std::optional<QString> AuthService::_extractError(const QByteArray &body)
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
+    // A "message" string is the text even when it is empty; "error" only stands in for a
+    // missing one.
     for (const char *key : {"message", "error"}) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isString() && !v.toString().isEmpty())
+        if (v.isString())
             return v.toString();
     }
     return std::nullopt;
@@ -168,6 +193,14 @@ QCoro::Task<AuthState> AuthService::_saveAuthResponse(QByteArray body)
     m_displayName = displayName;
     if (refreshToken)
         m_refreshToken = refreshToken;
+    // The new tokens replaced those a failed sign-out left behind; a refresh token of that session
+    // that this answer did not replace is removed as far as the store lets us.
+    if (m_preferences.getBool(QString::fromLatin1(kPendingDeletionKey)).value_or(false)) {
+        if (!refreshToken || refreshToken->isEmpty())
+            co_await m_secure.remove(QString::fromLatin1(kRefreshTokenKey));
+        m_preferences.remove(QString::fromLatin1(kPendingDeletionKey));
+    }
+    m_warning.clear();
     setReporterUser(*token);
     Log::info(kTag, QStringLiteral("Authenticated as ") + *displayName);
     co_return authState();
@@ -231,13 +264,26 @@ QCoro::Task<void> AuthService::signOut()
     m_refreshToken.reset();
     m_displayName.reset();
     Log::errorReporter().setUser(std::nullopt);
+    if (co_await removeStoredKeys()) {
+        m_preferences.remove(QString::fromLatin1(kPendingDeletionKey));
+    } else {
+        // Otherwise the next start would read the tokens and sign the user in again.
+        m_preferences.setBool(QString::fromLatin1(kPendingDeletionKey), true);
+        m_warning = kSignOutIncomplete;
+        Log::warn(kTag, QStringLiteral("Could not remove the stored sign-in; will retry at the next start"));
+    }
+    Log::info(kTag, QStringLiteral("Signed out"));
+}
+
+QCoro::Task<bool> AuthService::removeStoredKeys()
+{
     auto removeToken = m_secure.remove(QString::fromLatin1(kTokenKey));
     auto removeRefresh = m_secure.remove(QString::fromLatin1(kRefreshTokenKey));
     auto removeName = m_secure.remove(QString::fromLatin1(kDisplayNameKey));
-    co_await removeToken;
-    co_await removeRefresh;
-    co_await removeName;
-    Log::info(kTag, QStringLiteral("Signed out"));
+    const bool token = co_await removeToken;
+    const bool refresh = co_await removeRefresh;
+    const bool name = co_await removeName;
+    co_return token && refresh && name;
 }
 
 QCoro::Task<void> AuthService::deleteAccount()

@@ -42,6 +42,9 @@ public:
     static constexpr const char *kTokenKey = "auth_jwt_token";
     static constexpr const char *kRefreshTokenKey = "auth_refresh_token";
     static constexpr const char *kDisplayNameKey = "auth_display_name";
+    // Preference (yes/no) set when a sign-out could not delete the stored tokens; the next `init`
+    // deletes them before it reads anything. It never holds a token.
+    static constexpr const char *kPendingDeletionKey = "auth_tokens_pending_deletion";
 
     // `preferences` holds the keys earlier versions kept in clear; `init` moves them over once.
     // `googleFactory` makes the Google sign-in component when `init` runs.
@@ -62,6 +65,11 @@ public:
     QCoro::Task<void> signOut();
     QCoro::Task<void> deleteAccount();
 
+    // A warning for the user about the stored sign-in (a deletion the secure store refused), or an
+    // empty text. Set by `signOut` and `init`; cleared by `clearWarning` and by a new sign-in.
+    QString warning() const { return m_warning; }
+    void clearWarning() { m_warning.clear(); }
+
     // The "sub" of a JWT's payload; none for anything that is not a three-part token with such a
     // payload.
     static std::optional<QString> _extractJwtSubject(const QString &token);
@@ -72,6 +80,8 @@ private:
     QCoro::Task<AuthState> _saveAuthResponse(QByteArray body);
     QCoro::Task<std::optional<QString>> readStoredKey(QString key);
     QCoro::Task<ServiceResponse> post(QString path, QByteArray json);
+    // Deletes the three stored keys in parallel; true when all of them are gone.
+    QCoro::Task<bool> removeStoredKeys();
     GoogleSignInComponent *google();
 
     const ServiceClient &m_client;
@@ -85,4 +95,5 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_displayName;
     bool m_initialized = false;
+    QString m_warning;
 };

@@ -2,7 +2,9 @@
 
 #include "domain/photo_grouping.h"
 #include "exceptions/validation_exception.h"
-#include "providers/journal_state.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
 #include "services/database_service.h"
 #include "services/exif_service.h"
 #include "services/photo_library_service.h"

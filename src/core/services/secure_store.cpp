@@ -58,11 +58,13 @@ QCoro::Task<void> InMemorySecureStore::write(QString key, QString value)
     co_return;
 }
 
-QCoro::Task<void> InMemorySecureStore::remove(QString key)
+QCoro::Task<bool> InMemorySecureStore::remove(QString key)
 {
     ++removeCount;
+    if (failRemovals)
+        co_return false;
     m_values.remove(key);
-    co_return;
+    co_return true;
 }
 
 std::optional<QString> InMemorySecureStore::value(const QString &key) const
@@ -149,16 +151,18 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
               outcome.finished ? outcome.errorString : QStringLiteral("time-out"));
 }
 
-QCoro::Task<void> KeychainSecureStore::remove(QString key)
+QCoro::Task<bool> KeychainSecureStore::remove(QString key)
 {
     m_memory.remove(key);
+    // Without a keychain this session nothing could be read from it at start either.
     if (!co_await keychainAvailable())
-        co_return;
+        co_return true;
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     const JobOutcome outcome = co_await runJob(job, m_operationLimit);
     if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound))
-        co_return;
+        co_return true;
     Log::warn(kTag, QStringLiteral("Could not remove ") + key + QStringLiteral(" from the keychain"),
               outcome.finished ? outcome.errorString : QStringLiteral("time-out"));
+    co_return false;
 }

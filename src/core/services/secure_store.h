@@ -16,7 +16,9 @@ public:
     virtual ~SecureStore() = default;
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
-    virtual QCoro::Task<void> remove(QString key) = 0;
+    // True when the key is gone afterwards (also when it was never there); false when the store
+    // could not delete it, so the value may still be read at the next start.
+    virtual QCoro::Task<bool> remove(QString key) = 0;
 };
 
 // Keeps values in a hash for the life of the object. Counts operations so tests can see what a
@@ -25,7 +27,7 @@ class InMemorySecureStore : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
-    QCoro::Task<void> remove(QString key) override;
+    QCoro::Task<bool> remove(QString key) override;
 
     // Synchronous access for test fixtures.
     std::optional<QString> value(const QString &key) const;
@@ -36,6 +38,8 @@ public:
     int readCount = 0;
     int writeCount = 0;
     int removeCount = 0;
+    // While set, removals fail and keep the value, as a keychain that refuses a deletion does.
+    bool failRemovals = false;
 
 private:
     QHash<QString, QString> m_values;
@@ -54,7 +58,7 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
-    QCoro::Task<void> remove(QString key) override;
+    QCoro::Task<bool> remove(QString key) override;
 
     // True once the probe has failed (or a later operation did) and values live in memory only.
     bool usingMemoryFallback() const { return m_state == State::MemoryOnly; }

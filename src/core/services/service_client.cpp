@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -87,6 +88,8 @@ QCoro::Task<ServiceResponse> ServiceClient::send(QByteArray verb, QUrl url, Head
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    // Two limits: the transfer time-out ends a request whose connection falls silent, the deadline
+    // ends one that is still trickling bytes when its whole time is up.
     if (timeout > Duration::zero())
         request.setTransferTimeout(int(timeout.count()));
 
@@ -98,7 +101,22 @@ QCoro::Task<ServiceResponse> ServiceClient::send(QByteArray verb, QUrl url, Head
     else
         reply = m_network->sendCustomRequest(request, verb, body);
 
+    // Shared with the timer, which lives as long as the reply (a child of it).
+    const auto deadlinePassedFlag = std::make_shared<bool>(false);
+    if (timeout > Duration::zero()) {
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, deadlinePassedFlag] {
+            if (reply->isFinished())
+                return;
+            *deadlinePassedFlag = true;
+            reply->abort();
+        });
+        deadline->start(timeout);
+    }
+
     co_await reply;
+    const bool deadlinePassed = *deadlinePassedFlag;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     ServiceResponse response;
@@ -106,12 +124,20 @@ QCoro::Task<ServiceResponse> ServiceClient::send(QByteArray verb, QUrl url, Head
     response.status = status.isValid() ? status.toInt() : 0;
     if (reply->isOpen())
         response.body = reply->readAll();
-    if (response.status == 0) {
-        response.failure = reply->error() == QNetworkReply::OperationCanceledError ||
-                                   reply->error() == QNetworkReply::TimeoutError
-                               ? ServiceResponse::Failure::Timeout
-                               : ServiceResponse::Failure::Network;
-        response.errorText = reply->errorString();
+    // Errors below 100 are transport failures (refused, closed, timed out, aborted); they count even
+    // when a status line already arrived, since the body is then cut short. Higher codes only name
+    // the HTTP status, which is the caller's to judge.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailure = error != QNetworkReply::NoError && int(error) < 100;
+    if (deadlinePassed || transportFailure || response.status == 0) {
+        const bool timedOut = deadlinePassed || error == QNetworkReply::OperationCanceledError ||
+                              error == QNetworkReply::TimeoutError;
+        response.failure = timedOut ? ServiceResponse::Failure::Timeout : ServiceResponse::Failure::Network;
+        response.errorText = deadlinePassed ? QStringLiteral("No complete answer within ") +
+                                                  QString::number(timeout.count()) + QStringLiteral(" ms")
+                                            : reply->errorString();
+        response.status = 0;
+        response.body.clear();
     }
     co_return response;
 }

@@ -76,6 +76,8 @@ public:
     // base URL + path (appended as text) + query in the given order.
     QUrl url(const QString &path, const QUrlQuery &query = {}) const;
 
+    // `timeout` bounds the whole request, from sending to the last byte of the answer (kNoLimit:
+    // none); a request that runs out gets Failure::Timeout, also when its status line had arrived.
     QCoro::Task<ServiceResponse> get(QString path, QUrlQuery query, HeaderList headers, Duration timeout) const;
     // Sends `jsonBody` with "Content-Type: application/json".
     QCoro::Task<ServiceResponse> postJson(QString path, QByteArray jsonBody, HeaderList headers, Duration timeout) const;

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void initTestCase();
     void registerLoginDelete();
     void googleEndToEnd();
+    void repeatedWrongPasswordsShowTheWaitMessage();
 
 private:
     std::unique_ptr<AuthService> makeService(const GoogleSignInConfig &config);
@@ -83,6 +84,28 @@ void TestAuthAgainstStandIn::registerLoginDelete()
     QVERIFY(!auth->authState().isSignedIn());
     QVERIFY_THROWS_EXCEPTION(AuthError,
                              blockingWait(auth->loginWithEmailPassword("ann@example.com", "correct horse battery")));
+}
+
+void TestAuthAgainstStandIn::repeatedWrongPasswordsShowTheWaitMessage()
+{
+    GoogleSignInConfig google;
+    google.openUrl = [](const QUrl &) { return false; };
+    auto auth = makeService(google);
+    blockingWait(auth->registerWithEmailPassword("gus@example.com", "correct horse battery", "Gus"));
+    blockingWait(auth->signOut());
+
+    QStringList messages;
+    for (int i = 0; i < 6; ++i) {
+        try {
+            blockingWait(auth->loginWithEmailPassword("gus@example.com", "wrong"));
+        } catch (const AuthError &e) {
+            messages << e.message();
+        }
+    }
+    QCOMPARE(messages.size(), 6);
+    QCOMPARE(messages.first(), QStringLiteral("Invalid email or password"));
+    QCOMPARE(messages.last(), QStringLiteral("Too many failed sign-in attempts. Try again in 1 second."));
+    QVERIFY(!auth->authState().isSignedIn());
 }
 
 void TestAuthAgainstStandIn::googleEndToEnd()

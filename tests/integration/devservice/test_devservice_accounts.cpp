@@ -2,6 +2,7 @@
 // and the body rules shared by every JSON endpoint.
 
 #include "devservice_fixture.h"
+#include "login_throttle.h"
 
 #include <QtTest>
 #include <QUrlQuery>
@@ -131,6 +132,76 @@ private slots:
         QCOMPARE(unknown.status, 401);
         // Both failures read the same, so they do not tell which addresses have accounts.
         QCOMPARE(wrong.json()["message"], unknown.json()["message"]);
+    }
+
+    void throttleDelaysDoubleUpToTheCeiling()
+    {
+        qint64 now = 0;
+        devservice::LoginThrottle throttle(
+            {.freeFailures = 3, .firstDelayMs = 1000, .maxDelayMs = 5000, .forgetAfterMs = 60000}, [&] { return now; });
+        throttle.recordFailure("a");
+        throttle.recordFailure("a");
+        QCOMPARE(throttle.retryAfterMs("a"), 0);
+        QList<qint64> locks;
+        for (int i = 0; i < 4; ++i) { // failures 3 to 6, each made once the last lock ran out
+            throttle.recordFailure("a");
+            locks << throttle.retryAfterMs("a");
+            now += locks.last();
+        }
+        QCOMPARE(locks, (QList<qint64>{1000, 2000, 4000, 5000}));
+        QCOMPARE(throttle.retryAfterMs("b"), 0); // keys are separate
+
+        throttle.recordFailure("a");
+        now += 400;
+        QCOMPARE(throttle.retryAfterMs("a"), 4600);
+        throttle.recordSuccess("a"); // a success starts afresh
+        throttle.recordFailure("a");
+        QCOMPARE(throttle.retryAfterMs("a"), 0);
+
+        for (int i = 0; i < 3; ++i)
+            throttle.recordFailure("c");
+        now += 61000; // a quiet day (here a minute) forgets the streak
+        throttle.recordFailure("c");
+        QCOMPARE(throttle.retryAfterMs("c"), 0);
+    }
+
+    void wrongPasswordsAreThrottledPerEmail()
+    {
+        Service service;
+        QCOMPARE(service.postJson("/api/auth/register", registration("dan@example.org")).status, 201);
+        QCOMPARE(service.postJson("/api/auth/register", registration("eve@example.org")).status, 201);
+        const Json wrong{{"email", "dan@example.org"}, {"password", "wrong guess"}};
+        const Json right{{"email", "DAN@example.org"}, {"password", "correct horse"}};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(service.postJson("/api/auth/login", wrong).status, 401);
+
+        // Locked: even the right password is answered 429 with the time to wait.
+        const Answer locked = service.postJson("/api/auth/login", right);
+        QCOMPARE(locked.status, 429);
+        QCOMPARE(locked.header("Retry-After"), QByteArray("1"));
+        QCOMPARE(locked.json()["message"], "Too many failed sign-in attempts. Try again in 1 second.");
+        // Another account from the same address is not locked by these five.
+        QCOMPARE(service.postJson("/api/auth/login", Json{{"email", "eve@example.org"}, {"password", "correct horse"}})
+                     .status,
+                 200);
+
+        QTest::qWait(1100);
+        QCOMPARE(service.postJson("/api/auth/login", right).status, 200);
+    }
+
+    void wrongPasswordsAreThrottledPerClientAddress()
+    {
+        DevServiceConfig config;
+        config.loginFailuresPerAddress = 3;
+        Service service(config);
+        QCOMPARE(service.postJson("/api/auth/register", registration("fay@example.org")).status, 201);
+        // One guess at each of three addresses: no address reaches its own limit.
+        for (const char *email : {"a@example.org", "b@example.org", "c@example.org"})
+            QCOMPARE(service.postJson("/api/auth/login", Json{{"email", email}, {"password", "guess 1234"}}).status, 401);
+        const Answer locked =
+            service.postJson("/api/auth/login", Json{{"email", "fay@example.org"}, {"password", "correct horse"}});
+        QCOMPARE(locked.status, 429);
+        QVERIFY(!locked.header("Retry-After").isEmpty());
     }
 
     void forgotPasswordRecordsALinkOnlyForAccounts()

@@ -17,7 +17,8 @@ private slots:
         const nlohmann::json json = {{"weatherMode", "upstream"}, {"weatherUpstreamUrl", "http://127.0.0.1:9/a"},
                                      {"tilesMode", "upstream"}, {"tilesUpstreamTemplate", "http://127.0.0.1:9/{z}/{x}/{y}.png"},
                                      {"tileCacheDays", 2}, {"googleClientId", "abc"},
-                                     {"issuerBase", "https://accounts.google.com/"}, {"userAgent", "ua/1"}};
+                                     {"issuerBase", "https://accounts.google.com/"}, {"userAgent", "ua/1"},
+                                     {"loginFailuresPerEmail", 3}, {"loginFailuresPerAddress", 7}};
         file.write(QByteArray::fromStdString(json.dump()));
         file.close();
         DevServiceConfig config;
@@ -30,6 +31,8 @@ private slots:
         QCOMPARE(config.issuerBase, QStringLiteral("https://accounts.google.com"));
         QCOMPARE(config.userAgent, QStringLiteral("ua/1"));
         QCOMPARE(config.accessTokenLifetimeSeconds, DevServiceConfig{}.accessTokenLifetimeSeconds);
+        QCOMPARE(config.loginFailuresPerEmail, 3);
+        QCOMPARE(config.loginFailuresPerAddress, 7);
     }
 
     void refusesBadFiles_data()

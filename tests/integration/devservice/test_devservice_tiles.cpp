@@ -83,24 +83,26 @@ private slots:
             return QHttpServerResponse("image/png", png);
         });
 
-        QTemporaryDir dir;
+        QTemporaryDir temp;
+        // A folder name holding "%2" must not be taken for a placeholder of the cache path.
+        const QString dataDir = temp.path() + "/data %2%1";
         DevServiceConfig config;
         config.tilesMode = "upstream";
         config.tilesUpstreamTemplate = QStringLiteral("http://127.0.0.1:%1/osm/{z}/{x}/{y}.png").arg(port);
-        Service service(config, dir.path());
+        Service service(config, dataDir);
         Answer answer = service.get("/api/tiles/3/2/1.png");
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, png);
         QCOMPARE(paths, QStringList{"/osm/3/2/1.png"});
         QVERIFY(agents.first().startsWith("lunkerlog-devservice/"));
-        QVERIFY(QFile::exists(dir.path() + "/tiles/3/2/1.png"));
+        QVERIFY(QFile::exists(dataDir + "/tiles/3/2/1.png"));
 
         answer = service.get("/api/tiles/3/2/1.png");
         QCOMPARE(answer.body, png);
         QCOMPARE(paths.size(), 1); // from the disk cache
 
         QCOMPARE(service.get("/api/tiles/4/2/9.png").status, 404);
-        QVERIFY(!QFile::exists(dir.path() + "/tiles/4/2/9.png"));
+        QVERIFY(!QFile::exists(dataDir + "/tiles/4/2/9.png"));
     }
 
     void legalPagesAreHtml_data()

@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include "photo_fixtures.h"
-#include "providers/journal_state.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
 #include "providers/sync_notifier.h"
 #include "recording_http_server.h"
 #include "services/database_service.h"

@@ -118,6 +118,11 @@ void TestVenueApi::searchAnswer()
     QCOMPARE(p.totalElements, 61);
     QVERIFY(log.contains(LogLevel::Info, kTag, "Search venues: q=derg type=VenueType.lake region=Clare country=IE -> 1 results"));
     QCOMPARE(m_server->requests.last().query, QStringLiteral("page=3&size=10&q=derg&type=lake&region=Clare&countryCode=IE"));
+
+    // Text the user typed is logged as typed, placeholders and all.
+    blockingWait(m_api->searchVenues(std::nullopt, "100%1 %2pike", std::nullopt, "%5", 0, 20));
+    QVERIFY2(log.contains(LogLevel::Info, kTag, "Search venues: q=100%1 %2pike type=null region=%5 country=null -> 1 results"),
+             qPrintable(log.lines().join('\n')));
 }
 
 void TestVenueApi::searchFailures()

@@ -3,7 +3,13 @@
 #include "fake_venue_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
-#include "venues/providers/venue_state.h"
+#include "venues/providers/shared_venue_browser.h"
+#include "venues/providers/suggested_venues_state.h"
+#include "venues/providers/venue_catch_filter_state.h"
+#include "venues/providers/venue_derived_state.h"
+#include "venues/providers/venue_filter_state.h"
+#include "venues/providers/venue_list_notifier.h"
+#include "venues/providers/venue_update_check.h"
 
 #include <GeographicLib/Geodesic.hpp>
 

@@ -7,6 +7,7 @@
 #include "venues/services/venue_storage_service.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpSocket>
 
 #include <SQLiteCpp/Database.h>
 
@@ -33,6 +34,35 @@ QByteArray popularJson(const QString &id, const QString &name, std::optional<int
         .toUtf8();
 }
 
+// Accepts requests and holds them until the test answers.
+class HeldServer : public QTcpServer {
+public:
+    HeldServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (!m_waiting.contains(socket))
+                        m_waiting.append(socket);
+                });
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort()); }
+    int waiting() const { return int(m_waiting.size()); }
+    void answerAll(const QByteArray &body)
+    {
+        for (QTcpSocket *socket : std::as_const(m_waiting))
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        m_waiting.clear();
+    }
+
+private:
+    QList<QTcpSocket *> m_waiting;
+};
+
 QStringList names(const QList<Venue> &venues)
 {
     QStringList out;
@@ -54,11 +84,15 @@ private Q_SLOTS:
     void legacyImport();
     void legacyImportLeavesOtherFiles();
     void legacyImportBadCountryRetries();
+    void legacyImportNeverDestroysCorruptFiles_data();
+    void legacyImportNeverDestroysCorruptFiles();
+    void emptyRootIsRefused();
     void lockHeldSkipsImportAndSync();
     void popularSyncVersionRule();
     void popularSyncFailures_data();
     void popularSyncFailures();
     void popularSyncTimeout();
+    void popularSyncDroppedAfterLibrarySwitch();
     void imageServiceKeepsFileNames();
 
 private:
@@ -200,6 +234,61 @@ void TestVenueStorage::legacyImportBadCountryRetries()
     QCOMPARE(names(blockingWait(store->loadAll())), (QStringList{"Bad", "One"}));
 }
 
+void TestVenueStorage::legacyImportNeverDestroysCorruptFiles_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("quarantinedAs"); // empty: the file cannot be moved and stays put
+    QTest::newRow("same name already quarantined") << "earlier file" << "broken (2).json";
+    QTest::newRow("quarantine folder cannot be made") << "file in the way" << QString();
+}
+
+void TestVenueStorage::legacyImportNeverDestroysCorruptFiles()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, quarantinedAs);
+    const QString folder = lunkerlog() + "/venues";
+    const QString quarantine = lunkerlog() + "/quarantine";
+    QVERIFY(testsupport::writeFile(folder + "/one.json", legacyJson("One", "personal")));
+    QVERIFY(testsupport::writeFile(folder + "/broken.json", "{not json"));
+    if (obstacle == "earlier file")
+        QVERIFY(testsupport::writeFile(quarantine + "/broken.json", "earlier"));
+    else
+        QVERIFY(testsupport::writeFile(quarantine, "not a folder"));
+
+    LogCapture log;
+    auto store = makeStore(m_server->baseUrl());
+    blockingWait(store->configure(m_root->path()));
+
+    QCOMPARE(names(blockingWait(store->loadAll())), QStringList{"One"});
+    QVERIFY(!QFile::exists(folder + "/one.json"));
+    const int moved = quarantinedAs.isEmpty() ? 0 : 1;
+    QCOMPARE(store->quarantinedCount(), moved);
+    if (moved) {
+        QCOMPARE(testsupport::readFile(quarantine + "/broken.json"), QByteArray("earlier"));
+        QCOMPARE(testsupport::readFile(quarantine + "/" + quarantinedAs), QByteArray("{not json"));
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        QCOMPARE(testsupport::readFile(folder + "/broken.json"), QByteArray("{not json"));
+        QVERIFY(log.contains(LogLevel::Warning, kTag,
+                             "Corrupt venue file could not be moved to quarantine; left in place: " + folder +
+                                 "/broken.json"));
+    }
+    const QStringList infos = log.messages(LogLevel::Info, kTag);
+    const QRegularExpression summary(QStringLiteral("^Legacy JSON migration complete in \\d+ms: 1 personal kept, 0 "
+                                                    "shared discarded, %1 quarantined$")
+                                         .arg(moved));
+    QVERIFY2(std::any_of(infos.cbegin(), infos.cend(), [&](const QString &l) { return summary.match(l).hasMatch(); }),
+             qPrintable(infos.join('\n')));
+}
+
+void TestVenueStorage::emptyRootIsRefused()
+{
+    auto store = makeStore(m_server->baseUrl());
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, blockingWait(store->configure(QString())));
+    QVERIFY(!store->isConfigured());
+    QVERIFY(!store->root());
+}
+
 void TestVenueStorage::lockHeldSkipsImportAndSync()
 {
     QVERIFY(testsupport::writeFile(lunkerlog() + "/venues/one.json", legacyJson("One", "personal")));
@@ -309,6 +398,33 @@ void TestVenueStorage::popularSyncTimeout()
     QVERIFY(log.contains(LogLevel::Warning, kTag, "Popular venue sync failed — offline?"));
     QVERIFY(timer.elapsed() < 5000);
     QVERIFY(!QFile::exists(lunkerlog() + "/.lock"));
+}
+
+void TestVenueStorage::popularSyncDroppedAfterLibrarySwitch()
+{
+    HeldServer held;
+    auto store = makeStore(held.baseUrl());
+    blockingWait(store->configure(m_root->path()));
+    LogCapture log;
+    QCoro::Task<void> sync = store->syncPopularVenues("IE");
+    QTRY_COMPARE(held.waiting(), 1);
+    QVERIFY(QFile::exists(lunkerlog() + "/.lock"));
+
+    // The user picks another library while the request is under way.
+    QTemporaryDir other;
+    blockingWait(store->configure(other.path()));
+    held.answerAll("[" + popularJson("p1", "P", 1) + "]");
+    blockingWait(std::move(sync));
+
+    QVERIFY(blockingWait(store->loadAll()).isEmpty());
+    QVERIFY2(log.contains(LogLevel::Warning, kTag,
+                          "Popular sync (IE) dropped: the library changed while it ran (started on " +
+                              m_root->path() + ")"),
+             qPrintable(log.lines().join('\n')));
+    QVERIFY(!QFile::exists(lunkerlog() + "/.lock"));
+    QVERIFY(!QFile::exists(other.path() + "/Lunkerlog/.lock"));
+    blockingWait(store->configure(m_root->path()));
+    QVERIFY(blockingWait(store->loadAll()).isEmpty());
 }
 
 void TestVenueStorage::imageServiceKeepsFileNames()

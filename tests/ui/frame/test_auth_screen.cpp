@@ -87,6 +87,7 @@ class TestAuthNotifier : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void publishesStoredSignInAndSignOut();
+    void failedTokenDeletionWarns();
     void validators_data();
     void validators();
     void invalidFieldsSendNothing();
@@ -121,6 +122,29 @@ void TestAuthNotifier::publishesStoredSignInAndSignOut()
     QVERIFY(notifier.state() == AuthState{});
     QCOMPARE(changed.count(), 1);
     QVERIFY(!h.secure.contains("auth_jwt_token"));
+}
+
+void TestAuthNotifier::failedTokenDeletionWarns()
+{
+    Harness h(m_server.baseUrl());
+    h.secure.set("auth_jwt_token", "stored.token.x");
+    h.secure.set("auth_display_name", "Ann");
+    blockingWait(h.service.init());
+    AuthNotifier notifier(h.service);
+    QVERIFY(notifier.warning().isEmpty());
+
+    h.secure.failRemovals = true;
+    QSignalSpy warned(&notifier, &AuthNotifier::warningChanged);
+    blockingWait(notifier.signOut());
+    QVERIFY(!notifier.signedIn());
+    QCOMPARE(warned.count(), 1);
+    QVERIFY(notifier.warning().contains("could not be removed from the system keychain"));
+    QCOMPARE(notifier.property("warning").toString(), notifier.warning());
+
+    notifier.clearWarning();
+    QVERIFY(notifier.warning().isEmpty());
+    QVERIFY(h.service.warning().isEmpty());
+    QCOMPARE(warned.count(), 2);
 }
 
 void TestAuthNotifier::validators_data()
@@ -195,6 +219,9 @@ void TestAuthNotifier::loginOutcomes_data()
     QTest::newRow("refused with message") << true << 401 << QByteArray(R"({"message":"Wrong password"})") << false
                                           << "Wrong password";
     QTest::newRow("refused without body") << true << 401 << QByteArray() << false << "Login failed (401)";
+    QTest::newRow("throttled") << true << 429
+                               << QByteArray(R"({"message":"Too many failed sign-in attempts. Try again in 4 seconds."})")
+                               << false << "Too many failed sign-in attempts. Try again in 4 seconds.";
     QTest::newRow("success without displayName") << true << 200 << QByteArray(R"({"token":"t"})") << false
                                                  << "Invalid auth response: missing displayName";
     QTest::newRow("no answer") << false << 0 << QByteArray() << false

@@ -15,7 +15,7 @@
 #include "utils/coro.h"
 #include "utils/log.h"
 #include "venues/providers/venue_list_notifier.h"
-#include "venues/providers/venue_state.h"
+#include "venues/providers/first_run_catalog_prompt.h"
 #include "venues/services/venue_storage_service.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)

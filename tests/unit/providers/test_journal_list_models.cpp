@@ -1,6 +1,14 @@
 #include <QtTest>
 
-#include "providers/journal_list_model.h"
+#include "providers/catch_list_model.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_list_model.h"
+#include "providers/pending_photo_notifier.h"
+#include "providers/poi_list_model.h"
+#include "providers/poi_registry.h"
+#include "providers/trip_list.h"
+#include "providers/trip_list_model.h"
 #include "services/database_service.h"
 #include "utils/coro.h"
 

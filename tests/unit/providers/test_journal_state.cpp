@@ -1,6 +1,13 @@
 #include <QtTest>
 
-#include "providers/journal_state.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
+#include "providers/journal_derivations.h"
+#include "providers/journal_values.h"
+#include "providers/poi_notifier.h"
+#include "providers/poi_registry.h"
+#include "providers/trip_list.h"
 #include "providers/settings_notifier.h"
 #include "exceptions/validation_exception.h"
 #include "services/database_service.h"

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void venueSyncFailureReplacesError();
     void setterBeforeStoreRaises();
     void setLibraryRootPath();
+    void emptyRootIsNoRoot();
 };
 
 void TestSettingsNotifier::defaults()
@@ -253,6 +254,31 @@ void TestSettingsNotifier::setLibraryRootPath()
     QCOMPARE(store.getString("library_root_path").value(), QStringLiteral("/lib/two"));
     QCOMPARE(settings.state().libraryRootPath.value(), QStringLiteral("/lib/one"));
     QVERIFY(log.messages(LogLevel::Error, "Settings").first().startsWith("DatabaseService.configure failed after "));
+}
+
+void TestSettingsNotifier::emptyRootIsNoRoot()
+{
+    CountingStore store;
+    store.setString("library_root_path", "");
+    store.writes = 0;
+    QStringList calls;
+    LibraryServices services;
+    services.configureJournal = [&](QString r) { calls << "journal " + r; return noop(r); };
+    services.configurePhotoLibrary = [&](QString r) { calls << "photos " + r; };
+    services.configureVenueStore = [&](QString r) { calls << "venues " + r; return noop(r); };
+    LogCapture log;
+    SettingsNotifier settings(immediate(&store), services);
+    waitLoaded(settings);
+    QVERIFY(!settings.state().libraryRootPath); // the wizard shows, nothing is opened
+    QVERIFY(!settings.state().lastError);
+    QVERIFY(log.contains(LogLevel::Info, "Settings", "Settings loaded: libraryRoot=null, unitSystem=UnitSystem.metric"));
+
+    // Picking an empty path is refused before anything is saved or configured.
+    QVERIFY_THROWS_EXCEPTION(EmptyLibraryRootError, blockingWait(settings.setLibraryRootPath(QString())));
+    QVERIFY_THROWS_EXCEPTION(EmptyLibraryRootError, blockingWait(settings.configureServices(QString())));
+    QCOMPARE(store.writes, 0);
+    QVERIFY(calls.isEmpty());
+    QVERIFY(!settings.state().libraryRootPath);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsNotifier)

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void deleteAccountFailures_data();
     void deleteAccountFailures();
     void signOutClearsEverything();
+    void failedTokenDeletionIsRetriedAtStart();
+    void newSignInReplacesTokensPendingDeletion();
 
     void googleOutcomes_data();
     void googleOutcomes();
@@ -254,6 +256,11 @@ void TestAuthService::loginFailures_data()
     QTest::newRow("400 with error") << 400 << QByteArray(R"({"error":"Email required"})") << "Email required";
     QTest::newRow("message wins over error") << 400 << QByteArray(R"({"message":"M","error":"E"})") << "M";
     QTest::newRow("message not a string") << 400 << QByteArray(R"({"message":5,"error":"E"})") << "E";
+    QTest::newRow("empty message used as is") << 400 << QByteArray(R"({"message":"","error":"E"})") << "";
+    QTest::newRow("empty error used as is") << 400 << QByteArray(R"({"error":""})") << "";
+    QTest::newRow("429 shows the service's text")
+        << 429 << QByteArray(R"({"message":"Too many failed sign-in attempts. Try again in 2 seconds."})")
+        << "Too many failed sign-in attempts. Try again in 2 seconds.";
     QTest::newRow("array body") << 422 << QByteArray(R"(["message"])") << "Login failed (422)";
     QTest::newRow("text body") << 500 << QByteArray("Internal Server Error") << "Login failed (500)";
     QTest::newRow("201 is not success") << 201 << signInBody(kAnnToken, "Ann") << "Login failed (201)";
@@ -490,6 +497,66 @@ void TestAuthService::signOutClearsEverything()
             !m_secure->contains("auth_display_name"));
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(m_log->messages(LogLevel::Info, "AuthService").last(), QStringLiteral("Signed out"));
+}
+
+void TestAuthService::failedTokenDeletionIsRetriedAtStart()
+{
+    blockingWait(service().init());
+    m_server->reply({200, signInBody(kAnnToken, "Ann", "secret-refresh")});
+    blockingWait(service().loginWithEmailPassword("a@b.ie", "pw"));
+
+    // The keychain refuses the deletion: the user is signed out for this run and told so, and a
+    // marker (never the tokens) is left for the next start.
+    m_secure->failRemovals = true;
+    blockingWait(service().signOut());
+    QCOMPARE(service().authState(), AuthState{});
+    QVERIFY(service().warning().contains("could not be removed from the system keychain"));
+    QVERIFY(m_log->contains(LogLevel::Warning, "AuthService",
+                            "Could not remove the stored sign-in; will retry at the next start"));
+    QCOMPARE(m_prefs->getBool("auth_tokens_pending_deletion"), std::optional<bool>(true));
+    QVERIFY(!m_prefs->getString("auth_tokens_pending_deletion"));
+    QVERIFY(m_secure->contains("auth_jwt_token")); // still there
+
+    auto restart = [&] {
+        return std::make_unique<AuthService>(*m_client, *m_secure, *m_prefs, AuthService::GoogleFactory{}, 2s);
+    };
+    // Next start, deletion refused again: the stale tokens are not read.
+    {
+        auto next = restart();
+        blockingWait(next->init());
+        QCOMPARE(next->authState(), AuthState{});
+        QVERIFY(!next->warning().isEmpty());
+        QCOMPARE(m_prefs->getBool("auth_tokens_pending_deletion"), std::optional<bool>(true));
+    }
+    // Next start, the keychain works again: the tokens go before anything is read.
+    m_secure->failRemovals = false;
+    {
+        auto next = restart();
+        blockingWait(next->init());
+        QCOMPARE(next->authState(), AuthState{});
+        QVERIFY(next->warning().isEmpty());
+        QVERIFY(m_secure->values().isEmpty());
+        QVERIFY(!m_prefs->contains("auth_tokens_pending_deletion"));
+    }
+}
+
+void TestAuthService::newSignInReplacesTokensPendingDeletion()
+{
+    m_secure->set("auth_jwt_token", "stale.token.x");
+    m_secure->set("auth_refresh_token", "stale-refresh");
+    m_secure->set("auth_display_name", "Old");
+    m_prefs->setBool("auth_tokens_pending_deletion", true);
+    m_secure->failRemovals = true;
+    blockingWait(service().init());
+    QCOMPARE(service().authState(), AuthState{});
+
+    m_secure->failRemovals = false;
+    m_server->reply({200, signInBody(kAnnToken, "Ann")});
+    blockingWait(service().loginWithEmailPassword("a@b.ie", "pw"));
+    QVERIFY(service().warning().isEmpty());
+    QVERIFY(!m_prefs->contains("auth_tokens_pending_deletion"));
+    QCOMPARE(m_secure->value("auth_jwt_token").value(), kAnnToken);
+    QVERIFY(!m_secure->contains("auth_refresh_token")); // the ended session's refresh token is gone
 }
 
 void TestAuthService::googleOutcomes_data()

@@ -7,6 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using testsupport::CannedReply;
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void statusAndBodyPassedThrough_data();
     void statusAndBodyPassedThrough();
     void silentServerTimesOut();
+    void tricklingServerHitsDeadline();
+    void bodyCutShortIsNetworkFailure();
     void refusedConnectionIsNetworkFailure();
 
 private:
@@ -182,6 +187,70 @@ void TestServiceClient::silentServerTimesOut()
     QVERIFY(!response.errorText.isEmpty());
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!held.isEmpty()); // the request did reach the server
+}
+
+namespace {
+// Answers every connection with a status line and headers promising `length` bytes, then calls
+// `feed` with the socket.
+class RawHttpServer : public QTcpServer {
+public:
+    explicit RawHttpServer(int length, std::function<void(QTcpSocket *)> feed) : m_length(length), m_feed(std::move(feed))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                  QByteArray::number(m_length) + "\r\n\r\n");
+                    m_feed(socket);
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort()); }
+
+private:
+    int m_length;
+    std::function<void(QTcpSocket *)> m_feed;
+};
+} // namespace
+
+void TestServiceClient::tricklingServerHitsDeadline()
+{
+    // One byte every 100 ms keeps the connection busy, so only an overall deadline ends the request.
+    RawHttpServer server(30, [](QTcpSocket *socket) {
+        auto *tick = new QTimer(socket);
+        connect(tick, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        tick->start(100);
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    ServiceClient client(&m_network, server.baseUrl());
+
+    QElapsedTimer timer;
+    timer.start();
+    const ServiceResponse response = blockingWait(client.get("/api/weather", {}, {}, 400ms));
+    QCOMPARE(response.failure, ServiceResponse::Failure::Timeout);
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.body.isEmpty());
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestServiceClient::bodyCutShortIsNetworkFailure()
+{
+    // The status line arrived but the connection closed before the promised body: no answer.
+    RawHttpServer server(100, [](QTcpSocket *socket) {
+        socket->write(R"({"content":[)");
+        socket->flush();
+        socket->disconnectFromHost();
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    ServiceClient client(&m_network, server.baseUrl());
+    const ServiceResponse response = blockingWait(client.get("/api/venues", {}, {}, 5s));
+    QCOMPARE(response.failure, ServiceResponse::Failure::Network);
+    QCOMPARE(response.status, 0);
 }
 
 void TestServiceClient::refusedConnectionIsNetworkFailure()

@@ -5,7 +5,13 @@
 #include "utils/log.h"
 #include "venues/portal_links.h"
 #include "venues/providers/venue_list_model.h"
-#include "venues/providers/venue_state.h"
+#include "services/preference_store.h"
+#include "venues/providers/first_run_catalog_prompt.h"
+#include "venues/providers/venue_list_notifier.h"
+#include "venues/providers/venue_catch_filter_state.h"
+#include "venues/providers/venue_derived_state.h"
+#include "venues/providers/venue_filter_state.h"
+#include "venues/providers/viewport_venues_notifier.h"
 
 #include <QNetworkAccessManager>
 

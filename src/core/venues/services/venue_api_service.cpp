@@ -73,11 +73,11 @@ QCoro::Task<VenueSearchResult> VenueApiService::searchVenues(std::optional<QStri
     result.totalPages = optionalCount(body, "totalPages").value_or(1);
     result.totalElements = optionalCount(body, "totalElements").value_or(result.content.size());
 
+    // One pass over the pattern: the user's text may itself hold "%1".
     Log::info(kTag, QStringLiteral("Search venues: q=%1 type=%2 region=%3 country=%4 -> %5 results")
                         .arg(orNull(query),
                              type ? QStringLiteral("VenueType.") + venueTypeName(*type) : QStringLiteral("null"),
-                             orNull(region), orNull(countryCode))
-                        .arg(result.content.size()));
+                             orNull(region), orNull(countryCode), QString::number(result.content.size())));
     co_return result;
 }
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <stdexcept>
+
 namespace {
 const QString kTag = QStringLiteral("VenueStorage");
 }
@@ -28,6 +30,9 @@ QString VenueStorageService::libraryFolder() const
 
 QCoro::Task<void> VenueStorageService::configure(QString root)
 {
+    // An empty root is no library at all: it would put the library at "/Lunkerlog".
+    if (root.isEmpty())
+        throw std::invalid_argument("The library root is empty");
     if (m_root == root && m_database)
         co_return;
     m_dao.reset();
@@ -71,6 +76,7 @@ void VenueStorageService::runLegacyImport()
                 files.append(entry.absoluteFilePath());
 
         QList<Venue> kept;
+        QStringList imported; // the kept and the discarded files, deleted once the batch is stored
         int discarded = 0;
         for (const auto &path : files) {
             try {
@@ -87,40 +93,61 @@ void VenueStorageService::runLegacyImport()
                     kept.append(std::move(venue));
                 else
                     ++discarded;
+                imported.append(path);
             } catch (const std::exception &e) {
-                Log::warn(kTag, QStringLiteral("Corrupt venue file quarantined during migration: ") + path, e);
-                ++m_quarantined;
-                quarantine(path);
+                // A file that cannot be read is the user's data all the same: it is moved aside, or
+                // else left where it is, never deleted.
+                if (quarantine(path)) {
+                    ++m_quarantined;
+                    Log::warn(kTag, QStringLiteral("Corrupt venue file quarantined during migration: ") + path, e);
+                } else {
+                    Log::warn(kTag,
+                              QStringLiteral("Corrupt venue file could not be moved to quarantine; left in place: ") +
+                                  path,
+                              e);
+                }
             }
         }
         m_dao->upsertMany(kept);
-        for (const auto &path : files)
+        for (const auto &path : imported)
             if (QFileInfo::exists(path))
                 QFile::remove(path);
         QDir().rmdir(venuesFolder);
         m_dao->setMigrationState();
         Log::info(kTag, QStringLiteral("Legacy JSON migration complete in %1ms: %2 personal kept, %3 shared "
                                        "discarded, %4 quarantined")
-                            .arg(timer.elapsed())
-                            .arg(kept.size())
-                            .arg(discarded)
-                            .arg(m_quarantined));
+                            .arg(QString::number(timer.elapsed()), QString::number(kept.size()),
+                                 QString::number(discarded), QString::number(m_quarantined)));
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Legacy JSON migration failed; will retry next launch"), e);
     }
     lock.release();
 }
 
-void VenueStorageService::quarantine(const QString &filePath)
+bool VenueStorageService::quarantine(const QString &filePath)
 {
     const QString folder = libraryFolder() + QStringLiteral("/quarantine");
     if (!QDir().mkpath(folder))
-        return;
-    const QString target = folder + QLatin1Char('/') + QFileInfo(filePath).fileName();
+        return false;
+    // A file of the same name already there (from an earlier import) is kept: this one gets the
+    // first free name of "name.json", "name (2).json", "name (3).json", ...
+    const QFileInfo source(filePath);
+    const QString base = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
+    QString target = folder + QLatin1Char('/') + source.fileName();
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 10000)
+            return false;
+        target = folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + suffix;
+    }
     if (QFile::rename(filePath, target))
-        return;
-    if (QFile::copy(filePath, target))
-        QFile::remove(filePath);
+        return true;
+    if (!QFile::copy(filePath, target))
+        return false;
+    if (QFile::remove(filePath))
+        return true;
+    QFile::remove(target); // the original stays where it was; no second copy
+    return false;
 }
 
 QCoro::Task<QList<Venue>> VenueStorageService::loadAll()
@@ -132,7 +159,8 @@ QCoro::Task<QList<Venue>> VenueStorageService::loadAll()
     QList<Venue> venues = m_dao->getAll();
     std::stable_sort(venues.begin(), venues.end(),
                      [](const Venue &a, const Venue &b) { return QString::compare(a.name, b.name) < 0; });
-    Log::info(kTag, QStringLiteral("Loaded %1 venues in %2ms").arg(venues.size()).arg(timer.elapsed()));
+    Log::info(kTag, QStringLiteral("Loaded %1 venues in %2ms").arg(QString::number(venues.size()),
+                                                                    QString::number(timer.elapsed())));
     co_return venues;
 }
 
@@ -172,7 +200,7 @@ QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode)
         }
     }
     try {
-        co_await fetchAndStorePopular(countryCode);
+        co_await fetchAndStorePopular(countryCode, m_root);
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Popular venue sync failed — offline?"), e);
     }
@@ -180,21 +208,32 @@ QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode)
         lock->release();
 }
 
-QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode)
+bool VenueStorageService::stillOn(const std::optional<QString> &root) const
+{
+    return m_dao && m_root == root;
+}
+
+QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode, std::optional<QString> root)
 {
     QElapsedTimer timer;
     timer.start();
     const QUrlQuery query = formQuery({{QStringLiteral("countryCode"), countryCode}, {QStringLiteral("limit"), QStringLiteral("50")}});
     const ServiceResponse response =
         co_await m_client.get(QStringLiteral("/api/venues/popular"), query, {}, m_popularTimeout);
-    requireAnswer(response);
-    if (response.status != 200) {
-        Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP %1, skipping").arg(response.status));
+    // Another library may have been opened while the request was under way; this sync holds the
+    // lock of the library it started on, so its answer must not reach any other.
+    if (!stillOn(root)) {
+        Log::warn(kTag, QStringLiteral("Popular sync (") + countryCode +
+                            QStringLiteral(") dropped: the library changed while it ran (started on ") +
+                            root.value_or(QStringLiteral("null")) + QStringLiteral(")"));
         co_return;
     }
-    // The store may have been reconfigured while the request was under way.
-    if (!m_dao)
+    requireAnswer(response);
+    if (response.status != 200) {
+        Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP ") + QString::number(response.status) +
+                            QStringLiteral(", skipping"));
         co_return;
+    }
     const auto body = nlohmann::ordered_json::parse(response.body.constData(),
                                                     response.body.constData() + response.body.size());
     if (!body.is_array())
@@ -222,11 +261,8 @@ QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode)
     }
     m_dao->upsertMany(queued);
     Log::info(kTag, QStringLiteral("Popular sync (%1) completed in %2ms: %3 new, %4 updated, %5 unchanged")
-                        .arg(countryCode)
-                        .arg(timer.elapsed())
-                        .arg(added)
-                        .arg(updated)
-                        .arg(unchanged));
+                        .arg(countryCode, QString::number(timer.elapsed()), QString::number(added),
+                             QString::number(updated), QString::number(unchanged)));
 }
 
 QCoro::Task<QStringList> VenueImageService::getImageDirectory(QString venueId)

@@ -24,6 +24,7 @@ public:
     VenueStorageService &operator=(const VenueStorageService &) = delete;
 
     // Opens <root>/Lunkerlog/venue.db (closing another library's) and runs the legacy import.
+    // Throws std::invalid_argument for an empty root.
     QCoro::Task<void> configure(QString root);
     bool isConfigured() const { return m_dao != nullptr; }
     std::optional<QString> root() const { return m_root; }
@@ -36,7 +37,8 @@ public:
     // Never fails: logs and returns.
     QCoro::Task<void> syncPopularVenues(QString countryCode);
 
-    // Legacy files quarantined by the last import.
+    // Legacy files moved to quarantine by the last import (files that could not be moved stay
+    // in the venues folder and are not counted).
     int quarantinedCount() const { return m_quarantined; }
 
     static Venue _venueFromServerJson(const nlohmann::ordered_json &json, const QString &fallbackCountryCode)
@@ -47,8 +49,11 @@ public:
 private:
     QString libraryFolder() const;
     void runLegacyImport();
-    void quarantine(const QString &filePath);
-    QCoro::Task<void> fetchAndStorePopular(QString countryCode);
+    // Moves an unreadable legacy file into quarantine under a free name; false when it stays put.
+    bool quarantine(const QString &filePath);
+    // True while the library `root` is still the open one.
+    bool stillOn(const std::optional<QString> &root) const;
+    QCoro::Task<void> fetchAndStorePopular(QString countryCode, std::optional<QString> root);
 
     const ServiceClient &m_client;
     Duration m_popularTimeout;

@@ -1,0 +1,47 @@
+#include "providers/journal_holder.h"
+
+#include "providers/settings_notifier.h"
+#include "utils/log.h"
+
+#include <QPointer>
+#include <QTimer>
+
+JournalHolder::JournalHolder(DatabaseService &db, QString tag, QObject *parent)
+    : QObject(parent), m_db(db), m_tag(std::move(tag))
+{
+}
+
+void JournalHolder::followSettings(SettingsNotifier *settings)
+{
+    if (!settings)
+        return;
+    m_lastRoot = settings->state().libraryRootPath;
+    if (m_lastRoot) {
+        QTimer::singleShot(0, this, [this] { startLoad(); });
+    }
+    connect(settings, &SettingsNotifier::stateChanged, this, [this, settings] {
+        const std::optional<QString> root = settings->state().libraryRootPath;
+        const bool reload = root && root != m_lastRoot;
+        m_lastRoot = root;
+        if (reload)
+            startLoad();
+    });
+}
+
+void JournalHolder::startLoad()
+{
+    QPointer<JournalHolder> self(this);
+    const QString tag = m_tag;
+    auto run = [self, tag]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        try {
+            QCoro::Task<void> loading = self->load();
+            co_await loading;
+        } catch (const std::exception &e) {
+            Log::error(tag, QStringLiteral("Load failed"), e);
+        }
+    };
+    QCoro::Task<void> task = run();
+    Q_UNUSED(task);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The points of interest of one venue as the shared tag filter lets them through.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "models/poi.h"
+#include "providers/record_list_model.h"
+
+class PoiNotifier;
+class PoiRegistry;
+
+class PoiListModel : public RecordListModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TypeRole, LabelRole, TagsRole, LatitudeRole, LongitudeRole };
+    PoiListModel(PoiRegistry &registry, const QString &venueName, QObject *parent = nullptr);
+
+protected:
+    int sourceCount() const override { return int(m_filtered.size()); }
+    QVariant value(int row, int role) const override;
+
+private:
+    void recompute();
+    PoiRegistry &m_registry;
+    QPointer<PoiNotifier> m_pois;
+    QList<Poi> m_filtered;
+};
