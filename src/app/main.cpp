@@ -1,4 +1,4 @@
-// Composition root: builds the services once, hands them to QML and opens the window.
+// Composition root: builds the object graph once, hands it to QML and opens the window.
 //   lunkerlog              the application
 //   lunkerlog --self-test  loads the QML module and every screen offscreen, with in-memory stores
 //                          and a temporary library, and exits 0 when all of them load
@@ -11,8 +11,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app_context.h"
+#include "app/app_services.h"
+#include "app_facade.h"
 #include "cold_start.h"
+#include "qml_singletons.h"
 #include "qt_platform_services.h"
 #include "self_test.h"
 #include "services/preference_store.h"
@@ -44,15 +46,16 @@ int main(int argc, char *argv[])
     QtPlatformServices platform;
     QSettingsPreferenceStore preferences;
     KeychainSecureStore secureStore;
-    AppDependencies deps;
-    deps.preferences = &preferences;
-    deps.secureStore = &secureStore;
-    deps.platform = &platform;
-    deps.stopwatch = &stopwatch;
-    AppContext context(deps);
+    AppServicesOptions options;
+    options.preferences = &preferences;
+    options.secureStore = &secureStore;
+    options.platform = &platform;
+    options.settingsWaitForStart = true;
+    AppServices services(options);
 
     QQmlApplicationEngine engine;
-    context.attachTo(engine);
+    exposeToQml(services, engine);
+    AppFacade::setStopwatch(engine, &stopwatch);
     platform.setEngine(&engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -61,7 +64,7 @@ int main(int argc, char *argv[])
     });
 
     // The country registry and the stored sign-in are read before the window opens.
-    QCoro::connect(context.start(), &engine, [&engine] {
+    QCoro::connect(services.start(), &engine, [&engine] {
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/Main.qml")));
     });
     return app.exec();

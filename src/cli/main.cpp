@@ -1,20 +1,24 @@
-// lunkerlog-cli: headless companion for scripts and for checking a library from outside.
+// lunkerlog-cli: headless companion for scripts and for checking a library from outside. It builds
+// the same object graph as the application (AppServices) with in-memory preferences and no
+// platform choosers, and prints what the graph's operations report.
 //
-//   lunkerlog-cli init ROOT   lay out ROOT/Lunkerlog (creating ROOT when missing), run the one-time
-//                             legacy journal import and print its summary
+//   lunkerlog-cli init ROOT   open the library at ROOT as the application does (ROOT/Lunkerlog, its
+//                             journal and venue databases, both legacy imports; ROOT is created when
+//                             missing) and print the journal import's summary
 //   lunkerlog-cli dump ROOT   print every journal record of ROOT/Lunkerlog/journal.db, one JSON
 //                             object per line: {"kind":"catch"|"trip"|"poi"|"pendingPhoto","record":{...}}
 //   lunkerlog-cli import ROOT FOLDER [--service URL]
 //                             sync the photos of FOLDER into the library at ROOT as the application's
 //                             folder import does (catches, pending photos, trips and their weather);
-//                             a progress bar on a terminal, then a summary line. --service replaces
-//                             the service base URL (https, or http on a loopback host only)
+//                             a progress bar on a terminal, then a summary line
 //   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
 //   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
 //                             download the popular venues of COUNTRY into the library's venue store
 //
+// --service replaces the service base URL (https, or http on a loopback host only).
 // Exit status: 0 on success, 1 when the command failed (one line on stderr), 2 on a usage error.
 // To add a command, add an entry to commands().
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,21 +30,15 @@
 
 #include <unistd.h>
 
+#include "app/app_services.h"
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
 #include "data/pending_photos_dao.h"
 #include "data/pois_dao.h"
 #include "data/trips_dao.h"
 #include "lunkerlog/build_settings.h"
-#include "providers/catch_notifier.h"
-#include "providers/fishing_trip_notifier.h"
-#include "providers/pending_photo_notifier.h"
-#include "providers/sync_notifier.h"
-#include "services/database_service.h"
-#include "services/photo_library_service.h"
-#include "services/raw_sync_service.h"
-#include "services/service_client.h"
-#include "services/weather_service.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
 #include "utils/coro.h"
 #include "utils/log.h"
 #include "venue_commands.h"
@@ -51,11 +49,67 @@ struct CommandFailure {
     QString message;
 };
 
+struct Invocation {
+    QStringList args;   // the command's positional arguments
+    QString serviceUrl; // --service, or the build's service base URL
+};
+
 struct Command {
     QString name;
-    QString arguments;
+    QStringList arguments; // positional, in order
+    bool takesService = false;
     QString help;
-    std::function<void(const QStringList &args, QTextStream &out)> run;
+    std::function<void(const Invocation &call, QTextStream &out)> run;
+};
+
+// The platform of a command line: no choosers, no browser, no documents folder.
+class HeadlessPlatform : public PlatformServices {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<QStringList> pickFiles(QString, QStringList) override { co_return QStringList(); }
+    bool openUrl(const QUrl &) override { return false; }
+    QCoro::Task<std::optional<QString>> documentsFolder() override { co_return std::nullopt; }
+    QString appVersion() const override { return QCoreApplication::applicationVersion(); }
+};
+
+// The application's object graph for one command, with the library at `root` open as the
+// application opens it (journal, photo library, venue store, in that order).
+class Graph {
+public:
+    explicit Graph(const QString &serviceUrl)
+    {
+        AppServicesOptions options;
+        options.serviceBaseUrl = serviceUrl;
+        options.preferences = &m_preferences;
+        options.secureStore = &m_secure;
+        options.platform = &m_platform;
+        try {
+            m_services = std::make_unique<AppServices>(options);
+        } catch (const InsecureServiceUrl &e) {
+            throw CommandFailure{QString::fromUtf8(e.what())};
+        }
+        blockingWait(m_services->settings().loaded());
+    }
+    AppServices &services() { return *m_services; }
+    void openLibrary(const QString &root)
+    {
+        blockingWait(m_services->settings().setLibraryRootPath(root));
+        if (m_services->settings().state().libraryRootPath != root)
+            throw CommandFailure{QStringLiteral("could not open the library at ") + root};
+    }
+    // The journal's holders with the library's records.
+    void loadJournal()
+    {
+        blockingWait(m_services->trips().loadTrips());
+        blockingWait(m_services->catches().loadCatches());
+        blockingWait(m_services->pendingPhotos().loadPendingPhotos());
+    }
+
+private:
+    InMemoryPreferenceStore m_preferences;
+    InMemorySecureStore m_secure;
+    HeadlessPlatform m_platform;
+    std::unique_ptr<AppServices> m_services;
 };
 
 // Warnings and errors of the services go to stderr while a command runs.
@@ -93,11 +147,12 @@ QString checkedRoot(const QString &given, bool mayBeMissing)
     return root;
 }
 
-void runInit(const QStringList &args, QTextStream &out)
+void runInit(const Invocation &call, QTextStream &out)
 {
-    const QString root = checkedRoot(args.at(0), true);
-    DatabaseService service;
-    blockingWait(service.configure(root));
+    const QString root = checkedRoot(call.args.at(0), true);
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    DatabaseService &service = graph.services().database();
     out << "Library: " << service.libraryPath() << '\n';
     const LegacyImportReport &r = service.lastImport();
     switch (r.outcome) {
@@ -127,9 +182,9 @@ void printRecord(QTextStream &out, const char *kind, const nlohmann::ordered_jso
     out << QString::fromStdString(line.dump()) << '\n';
 }
 
-void runDump(const QStringList &args, QTextStream &out)
+void runDump(const Invocation &call, QTextStream &out)
 {
-    const QString root = checkedRoot(args.at(0), false);
+    const QString root = checkedRoot(call.args.at(0), false);
     const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
     if (!QFileInfo(path).isFile())
         throw CommandFailure{QStringLiteral("no journal database at ") + path};
@@ -162,46 +217,17 @@ void drawProgress(QTextStream &err, const SyncState &state)
         << Qt::flush;
 }
 
-// "--service URL" after the positional arguments, or the built-in service.
-QString serviceOption(const QStringList &args, int positional)
+void runImport(const Invocation &call, QTextStream &out)
 {
-    QString serviceUrl = defaultServiceBaseUrl();
-    if (args.size() > positional) {
-        if (args.size() != positional + 2 || args.at(positional) != QLatin1String("--service"))
-            throw CommandFailure{QStringLiteral("unexpected arguments: ") + args.mid(positional).join(QLatin1Char(' '))};
-        serviceUrl = args.at(positional + 1);
-    }
-    QNetworkAccessManager network;
-    try {
-        const ServiceClient check(&network, serviceUrl);
-    } catch (const InsecureServiceUrl &e) {
-        throw CommandFailure{QString::fromUtf8(e.what())};
-    }
-    return serviceUrl;
-}
-
-void runImport(const QStringList &args, QTextStream &out)
-{
-    const QString root = checkedRoot(args.at(0), true);
-    const QString folder = absoluteRoot(args.at(1));
+    const QString root = checkedRoot(call.args.at(0), true);
+    const QString folder = absoluteRoot(call.args.at(1));
     if (!QFileInfo(folder).isDir())
         throw CommandFailure{QStringLiteral("folder does not exist: ") + folder};
-    const QString serviceUrl = serviceOption(args, 2);
-    QNetworkAccessManager network;
-
-    DatabaseService db;
-    blockingWait(db.configure(root));
-    PhotoLibraryService library;
-    library.configure(root);
-    const WeatherService weather(&network, serviceUrl);
-    FishingTripNotifier trips(db, weatherSourceFor(&weather));
-    CatchNotifier catches(db);
-    PendingPhotoNotifier pending(db);
-    blockingWait(trips.loadTrips());
-    blockingWait(catches.loadCatches());
-    blockingWait(pending.loadPendingPhotos());
-    RawSyncService sync(db, library);
-    SyncNotifier notifier(sync);
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    graph.loadJournal();
+    AppServices &services = graph.services();
+    SyncNotifier &notifier = services.sync();
 
     QTextStream err(stderr);
     const bool tty = isatty(fileno(stderr));
@@ -209,7 +235,7 @@ void runImport(const QStringList &args, QTextStream &out)
         QObject::connect(&notifier, &SyncNotifier::stateChanged, &notifier,
                          [&] { if (notifier.state().total > 0) drawProgress(err, notifier.state()); });
     }
-    blockingWait(notifier.startSync(&catches, folder, &pending, &trips));
+    blockingWait(notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips()));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
     const SyncReport &r = notifier.lastReport();
@@ -222,37 +248,53 @@ void runImport(const QStringList &args, QTextStream &out)
     }
 }
 
-void runVenues(const QStringList &args, QTextStream &out)
+void runVenues(const Invocation &call, QTextStream &out)
 {
-    cli::listVenues(checkedRoot(args.at(0), false), out);
+    const QString root = checkedRoot(call.args.at(0), false);
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    graph.loadJournal();
+    blockingWait(graph.services().venueList().loadVenues());
+    cli::listVenues(graph.services(), out);
 }
 
-void runVenuesSync(const QStringList &args, QTextStream &out)
+void runVenuesSync(const Invocation &call, QTextStream &out)
 {
-    const QString root = checkedRoot(args.at(0), false);
-    const QString country = args.at(1);
+    const QString root = checkedRoot(call.args.at(0), false);
+    const QString country = call.args.at(1);
     if (country.size() != 2)
         throw CommandFailure{QStringLiteral("COUNTRY must be a two-letter country code: ") + country};
-    cli::syncPopularVenues(root, country, serviceOption(args, 2), out);
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    cli::syncPopularVenues(graph.services(), country, out);
 }
 
 const QList<Command> &commands()
 {
     static const QList<Command> list{
-        {"init", "ROOT", "lay out ROOT/Lunkerlog and run the legacy journal import", runInit},
-        {"dump", "ROOT", "print every journal record as one JSON line", runDump},
-        {"import", "ROOT FOLDER [--service URL]", "sync the photos of FOLDER into the library at ROOT", runImport},
-        {"venues", "ROOT", "list the library's venues: id, name, type, country, catches matched", runVenues},
-        {"venues-sync", "ROOT COUNTRY [--service URL]", "download the popular venues of COUNTRY", runVenuesSync},
+        {"init", {"ROOT"}, false, "open the library at ROOT (creating it) and run the legacy imports", runInit},
+        {"dump", {"ROOT"}, false, "print every journal record as one JSON line", runDump},
+        {"import", {"ROOT", "FOLDER"}, true, "sync the photos of FOLDER into the library at ROOT", runImport},
+        {"venues", {"ROOT"}, false, "list the library's venues: id, name, type, country, catches matched", runVenues},
+        {"venues-sync", {"ROOT", "COUNTRY"}, true, "download the popular venues of COUNTRY", runVenuesSync},
     };
     return list;
 }
 
-void printUsage(QTextStream &err)
+QString commandSynopsis(const Command &c)
 {
-    err << "usage:\n";
+    QString text = c.name + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '));
+    if (c.takesService)
+        text += QStringLiteral(" [--service URL]");
+    return text;
+}
+
+QString description()
+{
+    QString text = QStringLiteral("Headless companion of Lunkerlog.\n\nCommands:\n");
     for (const Command &c : commands())
-        err << "  lunkerlog-cli " << c.name << ' ' << c.arguments << "  " << c.help << '\n';
+        text += QStringLiteral("  ") + commandSynopsis(c).leftJustified(42) + QLatin1Char(' ') + c.help + QLatin1Char('\n');
+    return text;
 }
 
 } // namespace
@@ -264,37 +306,48 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    const QStringList args = app.arguments().mid(1);
-    const Command *command = nullptr;
-    if (!args.isEmpty()) {
-        for (const Command &c : commands()) {
-            if (c.name == args.first())
-                command = &c;
-        }
-    }
-    // Words in brackets are optional arguments.
-    int required = -1;
-    int optional = 0;
-    if (command) {
-        required = 0;
-        for (const QString &word : command->arguments.split(' ', Qt::SkipEmptyParts)) {
-            if (word.contains('[') || word.contains(']'))
-                ++optional;
-            else
-                ++required;
-        }
-    }
-    const int given = int(args.size()) - 1;
-    if (!command || given < required || given > required + optional) {
-        printUsage(err);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description());
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption serviceOption(QStringLiteral("service"),
+                                           QStringLiteral("The service base URL (https, or http on a loopback host)."),
+                                           QStringLiteral("URL"));
+    parser.addOption(serviceOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, dump, import, venues or venues-sync"),
+                                 QStringLiteral("COMMAND [ARGUMENTS]"));
+
+    auto usageError = [&](const QString &why) {
+        if (!why.isEmpty())
+            err << "lunkerlog-cli: " << why << '\n';
+        err << parser.helpText();
         return 2;
+    };
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        out << parser.helpText();
+        return 0;
     }
+    const QStringList positional = parser.positionalArguments();
+    const Command *command = nullptr;
+    for (const Command &c : commands()) {
+        if (!positional.isEmpty() && c.name == positional.first())
+            command = &c;
+    }
+    if (!command)
+        return usageError(positional.isEmpty() ? QString() : QStringLiteral("unknown command: ") + positional.first());
+    const QStringList args = positional.mid(1);
+    if (args.size() != command->arguments.size())
+        return usageError(QStringLiteral("usage: lunkerlog-cli ") + commandSynopsis(*command));
+    if (parser.isSet(serviceOption) && !command->takesService)
+        return usageError(command->name + QStringLiteral(" takes no --service"));
 
     StderrLogSink sink;
     Log::addSink(&sink);
     int status = 0;
     try {
-        command->run(args.mid(1), out);
+        const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl()};
+        command->run(call, out);
     } catch (const CommandFailure &f) {
         out.flush();
         err << "lunkerlog-cli " << command->name << ": " << f.message << '\n';

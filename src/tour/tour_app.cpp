@@ -5,6 +5,8 @@
 #include <QQmlComponent>
 #include <QThread>
 
+#include "app_facade.h"
+#include "qml_singletons.h"
 #include "utils/coro.h"
 
 namespace tour {
@@ -13,16 +15,17 @@ namespace {
 
 // The application's object graph, made the way the program's composition root makes it but with
 // in-memory stores, offline choosers and the stand-in as the service.
-std::unique_ptr<AppContext> buildAppGraph(const QString &serviceUrl, PreferenceStore &preferences,
-                                          SecureStore &secureStore, PlatformServices &platform)
+std::unique_ptr<AppServices> buildAppGraph(const QString &serviceUrl, PreferenceStore &preferences,
+                                           SecureStore &secureStore, PlatformServices &platform)
 {
-    AppDependencies deps;
-    deps.serviceBaseUrl = serviceUrl;
-    deps.preferences = &preferences;
-    deps.secureStore = &secureStore;
-    deps.platform = &platform;
-    deps.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
-    return std::make_unique<AppContext>(deps);
+    AppServicesOptions options;
+    options.serviceBaseUrl = serviceUrl;
+    options.preferences = &preferences;
+    options.secureStore = &secureStore;
+    options.platform = &platform;
+    options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
+    options.settingsWaitForStart = true;
+    return std::make_unique<AppServices>(options);
 }
 
 bool visibleInWindow(QQuickItem *item)
@@ -66,16 +69,16 @@ TourApp::~TourApp()
 {
     m_helper.reset();
     m_engine.reset();
-    m_context.reset();
+    m_services.reset();
 }
 
 bool TourApp::start()
 {
-    m_context = buildAppGraph(m_settings.serviceUrl, m_preferences, m_secureStore, m_platform);
+    m_services = buildAppGraph(m_settings.serviceUrl, m_preferences, m_secureStore, m_platform);
     try {
-        blockingWait(m_context->start());
+        blockingWait(m_services->start());
         if (m_start == Start::shell && (!m_signIn || m_signIn->isEmpty())) {
-            blockingWait(m_context->auth().registerAccount(QStringLiteral("tour@example.com"),
+            blockingWait(m_services->auth().registerAccount(QStringLiteral("tour@example.com"),
                                                            QStringLiteral("tight-lines-42"),
                                                            QStringLiteral("Tour Angler")));
             if (m_signIn)
@@ -87,7 +90,8 @@ bool TourApp::start()
     }
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_context->attachTo(*m_engine);
+    exposeToQml(*m_services, *m_engine);
+    AppFacade::setStopwatch(*m_engine, nullptr);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/Main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         m_error = QStringLiteral("Main.qml did not load");

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "app_context.h"
-#include "platform_services.h"
+#include "app/app_services.h"
+#include "app/platform_services.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 
@@ -54,7 +54,7 @@ public:
     bool start();
     QString error() const { return m_error; }
 
-    AppContext &context() { return *m_context; }
+    AppServices &services() { return *m_services; }
     QQuickWindow *window() const { return m_window; }
 
     // The root gate's page: "progress", "setup", "signIn" or "shell".
@@ -82,7 +82,7 @@ private:
     InMemoryPreferenceStore m_preferences;
     InMemorySecureStore m_secureStore;
     TourPlatform m_platform;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<QObject> m_helper; // QML functions the tour calls (theme, pages)

@@ -16,7 +16,7 @@ std::function<QString(TourApp &)> shown(const QString &objectName)
 std::function<QString(TourApp &)> destination(int index, const QString &objectName)
 {
     return [index, objectName](TourApp &app) {
-        app.context().setNavigationIndex(index);
+        app.services().navigation().setIndex(index);
         return app.waitForItem(objectName) ? QString() : QStringLiteral("\"%1\" is not shown").arg(objectName);
     };
 }
@@ -25,7 +25,7 @@ std::function<QString(TourApp &)> destination(int index, const QString &objectNa
 
 // A page opened over the shell is one more row, for example:
 //   {"trip_detail", Start::shell, [](TourApp &app) {
-//        const QVariantMap day{{"day", <the newest trip's day from app.context().trips()>}};
+//        const QVariantMap day{{"day", <the newest trip's day from app.services().trips()>}};
 //        return app.openPage(QStringLiteral("screens/TripDetailPage.qml"), day) ? QString()
 //                                                                               : QStringLiteral("not opened");
 //    }},

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "app_facade.h"
+#include "qml_singletons.h"
 #include "screenshot.h"
 #include "utils/coro.h"
 
@@ -34,6 +36,8 @@ QCoro::Task<QStringList> ScriptedPlatform::pickFiles(QString title, QStringList 
 {
     chooserTitles << title;
     fileNameFilters << nameFilters;
+    if (!filesFailure.isEmpty())
+        throw std::runtime_error(filesFailure.toStdString());
     if (fileAnswers.isEmpty())
         co_return QStringList();
     co_return fileAnswers.takeFirst();
@@ -79,18 +83,18 @@ AppFixture::AppFixture(Options options) : m_options(options)
 AppFixture::~AppFixture()
 {
     m_engine.reset();
-    m_context.reset();
+    m_services.reset();
 }
 
 bool AppFixture::start()
 {
-    AppDependencies deps;
+    AppServicesOptions deps;
     deps.serviceBaseUrl = m_options.serviceBaseUrl.isEmpty() ? server.baseUrl() : m_options.serviceBaseUrl;
     deps.preferences = &preferences;
     deps.secureStore = &secureStore;
     deps.platform = &platform;
-    deps.stopwatch = &stopwatch;
     deps.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
+    deps.settingsWaitForStart = true;
     if (m_options.holdSettings) {
         PreferenceStore *store = &preferences;
         bool *released = &m_settingsReleased;
@@ -101,13 +105,14 @@ bool AppFixture::start()
             co_return store;
         };
     }
-    m_context = std::make_unique<AppContext>(deps);
+    m_services = std::make_unique<AppServices>(deps);
     if (beforeLoad)
-        beforeLoad(*m_context);
-    blockingWait(m_context->start());
+        beforeLoad(*m_services);
+    blockingWait(m_services->start());
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_context->attachTo(*m_engine);
+    exposeToQml(*m_services, *m_engine);
+    AppFacade::setStopwatch(*m_engine, &stopwatch);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError> &warnings) {
         for (const QQmlError &w : warnings)
             m_errors += w.toString() + QLatin1Char('\n');
@@ -127,6 +132,11 @@ void AppFixture::releaseSettings()
 {
     m_settingsReleased = true;
     m_releaser.setObjectName(QStringLiteral("released"));
+}
+
+void AppFixture::closeWindow()
+{
+    m_engine.reset();
 }
 
 QString AppFixture::gatePage() const

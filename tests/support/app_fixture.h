@@ -1,7 +1,7 @@
 #pragma once
 // The whole application in a test: a temporary library and documents folder, in-memory preference
-// and secure stores, scripted choosers, an in-test HTTP server as the service, and Main.qml loaded
-// offscreen through the same AppContext the program uses.
+// and secure stores, a scripted platform, an in-test HTTP server as the service, and Main.qml
+// loaded offscreen on the same object graph (AppServices) the program builds.
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -14,9 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "app_context.h"
+#include "app/app_services.h"
 #include "cold_start.h"
-#include "platform_services.h"
 #include "recording_http_server.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
@@ -27,6 +26,7 @@ namespace testsupport {
 class ScriptedPlatform : public PlatformServices {
 public:
     QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+    // Raises `filesFailure` when set, as a chooser that cannot open.
     QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters) override;
     bool openUrl(const QUrl &url) override;
     QCoro::Task<std::optional<QString>> documentsFolder() override { co_return documents; }
@@ -35,6 +35,7 @@ public:
     std::optional<QString> documents;
     QList<std::optional<QString>> folderAnswers; // front first; empty queue: cancelled
     QList<QStringList> fileAnswers;
+    QString filesFailure;
     QStringList chooserTitles;
     QList<QStringList> fileNameFilters; // the filters of each file chooser, in order
     QList<QUrl> openedUrls;
@@ -64,12 +65,14 @@ public:
     // Runs the entry steps and loads Main.qml; false (with errors()) when it fails.
     bool start();
     void releaseSettings();
+    // Closes the window and drops the engine; the graph stays.
+    void closeWindow();
     QString errors() const { return m_errors; }
 
     QString rootPath() const { return m_dir.filePath(QStringLiteral("root")); }
     QString documentsPath() const { return m_dir.filePath(QStringLiteral("Documents")); }
 
-    AppContext &context() { return *m_context; }
+    AppServices &services() { return *m_services; }
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine &engine() { return *m_engine; }
 
@@ -82,8 +85,15 @@ public:
     void settle(int ms = 200);
     QString screenshot(const QString &name); // into ${LUNKERLOG_BINARY_DIR}/screenshots
 
-    // Runs on the context before the window loads (hooks the test adds).
-    std::function<void(AppContext &)> beforeLoad;
+    // Runs on the graph before the window loads (connections the test adds).
+    std::function<void(AppServices &)> beforeLoad;
+    // The controller of type T of the screen `screenName` shown, or null.
+    template <typename T>
+    T *controller(const QString &screenName) const
+    {
+        QQuickItem *screen = findItem(screenName);
+        return screen ? screen->findChild<T *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
 
     InMemoryPreferenceStore preferences;
     SlowSecureStore secureStore;
@@ -95,7 +105,7 @@ private:
     QTemporaryDir m_dir;
     Options m_options;
     bool m_settingsReleased = false;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QString m_errors;

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "app_context.h"
-#include "platform_services.h"
+#include "app/app_services.h"
+#include "qml_singletons.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "utils/coro.h"
@@ -53,17 +53,18 @@ int runSelfTest(QGuiApplication &)
     OfflinePlatform platform(documents.path());
     InMemoryPreferenceStore preferences;
     InMemorySecureStore secureStore;
-    AppDependencies deps;
-    deps.preferences = &preferences;
-    deps.secureStore = &secureStore;
-    deps.platform = &platform;
-    deps.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
-    AppContext context(deps);
-    blockingWait(context.start());
+    AppServicesOptions options;
+    options.preferences = &preferences;
+    options.secureStore = &secureStore;
+    options.platform = &platform;
+    options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
+    options.settingsWaitForStart = true;
+    AppServices services(options);
+    blockingWait(services.start());
 
     QStringList failures;
     QQmlApplicationEngine engine;
-    context.attachTo(engine);
+    exposeToQml(services, engine);
     QObject::connect(&engine, &QQmlEngine::warnings, [&failures](const QList<QQmlError> &warnings) {
         for (const QQmlError &w : warnings)
             failures << w.toString();
@@ -76,7 +77,7 @@ int runSelfTest(QGuiApplication &)
             out << "  " << f << "\n";
         return 1;
     }
-    if (!waitUntil([&] { return context.settings().isLoaded(); }, 10000))
+    if (!waitUntil([&] { return services.settings().isLoaded(); }, 10000))
         failures << QStringLiteral("settings never finished loading");
     QCoreApplication::processEvents();
 

@@ -2,7 +2,7 @@
 // PlatformServices over Qt: Qt Quick Dialogs for the choosers (native where the platform has them),
 // QDesktopServices for the browser, QStandardPaths for the documents folder.
 
-#include "platform_services.h"
+#include "app/platform_services.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -24,9 +24,12 @@ ApplicationWindow {
     Binding {
         target: Theme
         property: "mode"
-        value: App.settings.themeMode
+        value: Settings.themeMode
     }
-    Component.onCompleted: App.userInterfaceStarted()
+    Component.onCompleted: {
+        Prompts.attachHost()
+        App.userInterfaceStarted()
+    }
 
     // _RootGate: progress page until the settings are loaded, then the set-up wizard while there is
     // no library root, else the account gate.
@@ -34,9 +37,9 @@ ApplicationWindow {
         id: rootGate
         objectName: "rootGate"
         anchors.fill: parent
-        readonly property string page: !App.settings.isLoaded ? "progress"
-                                       : App.settings.libraryRootPath === "" ? "setup"
-                                       : App.auth.signedIn ? "shell" : "signIn"
+        readonly property string page: !Settings.isLoaded ? "progress"
+                                       : Settings.libraryRootPath === "" ? "setup"
+                                       : Auth.signedIn ? "shell" : "signIn"
         sourceComponent: page === "progress" ? progressPage
                          : page === "setup" ? setupPage
                          : page === "shell" ? shellPage : signInPage
@@ -65,7 +68,7 @@ ApplicationWindow {
     }
     Component {
         id: setupPage
-        SetupScreen { snackbar: snackbars }
+        SetupScreen {}
     }
     Component {
         id: signInPage
@@ -73,30 +76,39 @@ ApplicationWindow {
     }
     Component {
         id: shellPage
-        AppShell { snackbar: snackbars }
+        AppShell {}
     }
 
-    // The set-up wizard's import offer; it outlives the wizard, which gives way once the root is saved.
-    AppDialog {
-        id: importOffer
-        objectName: "setup_import_dialog"
-        property string folder: ""
-        title: "Import photos?"
-        actions: [{ text: "Skip", objectName: "setup_import_skip" }, { text: "Import", objectName: "setup_import_accept" }]
-        onActionTriggered: (index, text) => App.answerImportOffer(folder, text === "Import")
-    }
-    Connections {
-        target: App
-        function onImportOffered(folder, count, text) {
-            importOffer.folder = folder
-            importOffer.text = text
-            importOffer.open()
-        }
-    }
-
+    // The one place where messages and questions show: every snackbar and dialog of the
+    // application comes through Prompts.
     SnackbarHost {
         id: snackbars
         objectName: "snackbarHost"
         anchors.fill: parent
     }
+    Connections {
+        target: Prompts
+        function onMessagePosted(id, text, action, durationMs) {
+            snackbars.show(text, action, durationMs < 0 ? undefined : durationMs, () => Prompts.triggerMessageAction(id))
+        }
+    }
+    AppDialog {
+        id: promptDialog
+        objectName: Prompts.questionKey !== "" ? Prompts.questionKey : "prompt_dialog"
+        title: Prompts.questionTitle
+        text: Prompts.questionText
+        actions: Prompts.questionActions.map((text, i) => ({ text: text, objectName: Prompts.questionActionKeys[i] }))
+        // The chosen action's text, or "" when dismissed; the next question opens afterwards.
+        onClosed: Prompts.answer(result)
+    }
+    Connections {
+        target: Prompts
+        function onQuestionChanged() {
+            if (Prompts.asking && !promptDialog.visible)
+                promptDialog.open()
+            else if (!Prompts.asking && promptDialog.visible)
+                promptDialog.close()
+        }
+    }
+    Component.onDestruction: Prompts.detachHost()
 }

@@ -9,23 +9,24 @@ Theme::Theme(QObject *parent)
       m_light(ColorScheme::fromSeed(m_seed, false)),
       m_darkScheme(ColorScheme::fromSeed(m_seed, true))
 {
+    m_colors.setParent(this);
     m_systemDark = desktopPrefersDark();
     m_dark = m_systemDark;
-    m_colors = toMap(m_dark ? m_darkScheme : m_light);
+    m_colors.setRoles((m_dark ? m_darkScheme : m_light).roles);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const double t = value.toDouble();
-        QVariantMap blended;
+        QHash<QString, QColor> blended;
         for (auto it = m_to.cbegin(); it != m_to.cend(); ++it) {
-            const QColor a = m_from.value(it.key()).value<QColor>();
-            const QColor b = it.value().value<QColor>();
+            const QColor a = m_from.value(it.key());
+            const QColor b = it.value();
             blended.insert(it.key(), QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
                                                       float(a.greenF() + (b.greenF() - a.greenF()) * t),
                                                       float(a.blueF() + (b.blueF() - a.blueF()) * t),
                                                       float(a.alphaF() + (b.alphaF() - a.alphaF()) * t)));
         }
-        m_colors = blended;
+        m_colors.setRoles(std::move(blended));
         Q_EMIT colorsChanged();
     });
     if (qApp)
@@ -87,21 +88,13 @@ void Theme::apply(bool animate)
     m_dark = dark;
     Q_EMIT darkChanged();
     m_animation.stop();
-    m_from = m_colors;
-    m_to = toMap(dark ? m_darkScheme : m_light);
+    m_from = m_colors.roles();
+    m_to = (dark ? m_darkScheme : m_light).roles;
     if (!animate || m_animationMs <= 0) {
-        m_colors = m_to;
+        m_colors.setRoles(m_to);
         Q_EMIT colorsChanged();
         return;
     }
     m_animation.setDuration(m_animationMs);
     m_animation.start();
-}
-
-QVariantMap Theme::toMap(const ColorScheme &scheme)
-{
-    QVariantMap map;
-    for (auto it = scheme.roles.cbegin(); it != scheme.roles.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
 }

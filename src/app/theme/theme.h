@@ -6,9 +6,10 @@
 #include <QColor>
 #include <QObject>
 #include <QVariantAnimation>
-#include <QVariantMap>
+#include <QHash>
 #include <QtQml/qqmlregistration.h>
 
+#include "theme/theme_colors.h"
 #include "utils/material_color.h"
 
 class Theme : public QObject {
@@ -17,7 +18,7 @@ class Theme : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
-    Q_PROPERTY(QVariantMap colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(ThemeColors *colors READ colors CONSTANT)
     Q_PROPERTY(QColor seed READ seed CONSTANT)
     Q_PROPERTY(int animationMs READ animationMs WRITE setAnimationMs NOTIFY animationMsChanged)
 
@@ -27,7 +28,8 @@ public:
     QString mode() const { return m_mode; }
     void setMode(const QString &mode);
     bool dark() const { return m_dark; }
-    QVariantMap colors() const { return m_colors; }
+    ThemeColors *colors() { return &m_colors; }
+    const ThemeColors *colors() const { return &m_colors; }
     QColor seed() const { return m_seed; }
     int animationMs() const { return m_animationMs; }
     void setAnimationMs(int ms);
@@ -44,7 +46,7 @@ public:
 Q_SIGNALS:
     void modeChanged();
     void darkChanged();
-    void colorsChanged();
+    void colorsChanged(); // with m_colors.changed(): every role at once
     void animationMsChanged();
 
 protected:
@@ -52,7 +54,6 @@ protected:
 
 private:
     void apply(bool animate);
-    static QVariantMap toMap(const ColorScheme &scheme);
 
     QString m_mode = QStringLiteral("system");
     bool m_systemDark = false;
@@ -60,9 +61,9 @@ private:
     QColor m_seed{0x21, 0x96, 0xF3};
     ColorScheme m_light;
     ColorScheme m_darkScheme;
-    QVariantMap m_colors;
-    QVariantMap m_from;
-    QVariantMap m_to;
+    ThemeColors m_colors;
+    QHash<QString, QColor> m_from;
+    QHash<QString, QColor> m_to;
     QVariantAnimation m_animation;
     int m_animationMs = 200;
 };

@@ -85,7 +85,7 @@ public:
     QCoro::Task<void> toggleMapTiles(bool enabled);
     QCoro::Task<void> addCustomPoiTag(QString tag);
     QCoro::Task<void> markPhotoSwipeHintSeen();
-    void clearError();
+    Q_INVOKABLE void clearError();
     QCoro::Task<void> syncPopularVenuesNow();
 
     // Resolves when loading has finished (successfully or not).

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/Database.h>
+
 #include "test_support.h"
 
 using Run = testsupport::CliRun;
@@ -32,6 +34,7 @@ void TestCliJournal::initImportsAndDumpPrintsRecords()
                                    R"({"id":"p1","venueName":"Lough Ree","type":"parking","tags":[],"latitude":1,"longitude":2,"createdAt":"2024-05-18"})"));
     QVERIFY(testsupport::writeFile(legacy + "/pending/x.json", R"({"id":"x1","imagePath":"photos/pending/x.jpg"})"));
     QVERIFY(testsupport::writeFile(legacy + "/trips/bad.json", "{"));
+    QVERIFY(testsupport::writeFile(root + "/Lunkerlog/venues/broken-venue.json", "not json"));
 
     const Run init = runCli({"init", root});
     QCOMPARE(init.exitCode, 0);
@@ -43,6 +46,14 @@ void TestCliJournal::initImportsAndDumpPrintsRecords()
                  .hasMatch(),
              qPrintable(lines.at(1)));
     QVERIFY(init.err.contains("Corrupt file quarantined during migration: "));
+    // The whole library was opened: the venue database exists at its schema version and the legacy
+    // venue import ran (its unreadable file went to quarantine, the emptied folder away).
+    {
+        SQLite::Database venues((root + "/Lunkerlog/venue.db").toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(venues.execAndGet("PRAGMA user_version").getInt(), 2);
+    }
+    QVERIFY(QFileInfo::exists(root + "/Lunkerlog/quarantine/broken-venue.json"));
+    QVERIFY(!QFileInfo::exists(root + "/Lunkerlog/venues"));
 
     const Run again = runCli({"init", root});
     QCOMPARE(again.out.split('\n', Qt::SkipEmptyParts).last(), QStringLiteral("Legacy journal import: already done"));
@@ -81,6 +92,14 @@ void TestCliJournal::badRoots()
     }
     QCOMPARE(runCli({"frobnicate", dir.path()}).exitCode, 2);
     QCOMPARE(runCli({"dump"}).exitCode, 2);
+    QCOMPARE(runCli({"dump", dir.path(), "--service", "http://127.0.0.1:9"}).exitCode, 2);
+
+    // --help names every command with its arguments.
+    const Run help = runCli({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    for (const char *synopsis : {"init ROOT", "dump ROOT", "import ROOT FOLDER [--service URL]", "venues ROOT",
+                                 "venues-sync ROOT COUNTRY [--service URL]"})
+        QVERIFY2(help.out.contains(synopsis), synopsis);
 }
 
 QTEST_GUILESS_MAIN(TestCliJournal)

@@ -62,7 +62,7 @@ void TestFirstRunStandIn::registerReachesShellAndTheNextStartKeepsTheSignIn()
         // Return in the last field submits the form, as the button would.
         QTest::keyClick(app.window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(app.gatePage(), QStringLiteral("shell"), 10000);
-        QCOMPARE(app.context().auth().property("displayName").toString(), QStringLiteral("Ann Angler"));
+        QCOMPARE(app.services().auth().property("displayName").toString(), QStringLiteral("Ann Angler"));
         QVERIFY(app.findItem("appShell"));
         QVERIFY2(app.errors().isEmpty(), qPrintable(app.errors()));
 
@@ -82,7 +82,7 @@ void TestFirstRunStandIn::registerReachesShellAndTheNextStartKeepsTheSignIn()
         again.secureStore.set(it.key(), it.value());
     QVERIFY2(again.start(), qPrintable(again.errors()));
     QTRY_COMPARE(again.gatePage(), QStringLiteral("shell"));
-    QCOMPARE(again.context().auth().property("displayName").toString(), QStringLiteral("Ann Angler"));
+    QCOMPARE(again.services().auth().property("displayName").toString(), QStringLiteral("Ann Angler"));
 }
 
 QTEST_MAIN(TestFirstRunStandIn)

@@ -4,6 +4,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "app_fixture.h"
+#include "auth_screen_state.h"
+#include "photo_fixtures.h"
+#include "services/database_service.h"
+
+#include <SQLiteCpp/Database.h>
 #include "utils/coro.h"
 #include "utils/log.h"
 
@@ -41,10 +46,9 @@ QStringList coldStartLines(const LogCapture &log)
     return log.messages(LogLevel::Info, QStringLiteral("ColdStart"));
 }
 
-QObject *authState(AppFixture &app)
+AuthScreenState *authState(AppFixture &app)
 {
-    QQuickItem *screen = app.findItem(QStringLiteral("authScreen"));
-    return screen ? screen->property("st").value<QObject *>() : nullptr;
+    return app.controller<AuthScreenState>(QStringLiteral("authScreen"));
 }
 } // namespace
 
@@ -81,7 +85,7 @@ void TestRootGates::firstRunShowsProgressThenWizard()
              qPrintable(lines.first()));
 
     // Moving on through the gates does not write it again.
-    blockingWait(app.context().settings().setLibraryRootPath(app.rootPath()));
+    blockingWait(app.services().settings().setLibraryRootPath(app.rootPath()));
     QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
     QCOMPARE(coldStartLines(log).size(), 1);
     QVERIFY2(app.errors().isEmpty(), qPrintable(app.errors()));
@@ -99,8 +103,8 @@ void TestRootGates::savedRootAndSignInOpensShell()
     app.releaseSettings();
     QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
     QCOMPARE(recorder.pages, QStringList({"progress", "shell"}));
-    QVERIFY(app.context().database().isConfigured()); // the saved root opened the journal
-    QCOMPARE(app.context().photoLibrary().root(), std::optional<QString>(app.rootPath()));
+    QVERIFY(app.services().database().isConfigured()); // the saved root opened the journal
+    QCOMPARE(app.services().photoLibrary().root(), std::optional<QString>(app.rootPath()));
     QCOMPARE(coldStartLines(log).size(), 1);
     QVERIFY(log.contains(LogLevel::Info, "AuthService", "Initialized, loggedIn=true"));
 }
@@ -114,7 +118,7 @@ void TestRootGates::savedRootWithoutSignInAsksToSignIn()
     QVERIFY(app.findItem("google_sign_in")->isVisible());
 
     QVERIFY(app.click("auth_email_mode"));
-    QObject *state = authState(app);
+    AuthScreenState *state = authState(app);
     QVERIFY(state);
     QCOMPARE(state->property("mode").toString(), QStringLiteral("login"));
     state->setProperty("email", "ann@example.com");
@@ -143,13 +147,13 @@ void TestRootGates::shellSwitchesBarAndRailAt600()
     QVERIFY(!app.findItem("navigationBar")->isVisible());
 
     QVERIFY(app.click("nav_map"));
-    QCOMPARE(app.context().navigationIndex(), 2);
+    QCOMPARE(app.services().navigation().index(), 2);
     QVERIFY(app.findItem("destination_Map")->isVisible());
     QVERIFY(!app.findItem("destination_Home")->isVisible());
     app.resize(400, 800); // the selection survives the change of layout
     QVERIFY(app.findItem("destination_Map")->isVisible());
     QVERIFY(app.click("nav_venues"));
-    QCOMPARE(app.context().navigationIndex(), 3);
+    QCOMPARE(app.services().navigation().index(), 3);
 }
 
 void TestRootGates::signOutReturnsToSignIn()
@@ -157,10 +161,10 @@ void TestRootGates::signOutReturnsToSignIn()
     AppFixture app({.savedRoot = true, .signedIn = true});
     QVERIFY2(app.start(), qPrintable(app.errors()));
     QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
-    app.context().auth().requestSignOut();
+    app.services().auth().requestSignOut();
     QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
     QCOMPARE(app.preferences.getString("library_root_path"), std::optional<QString>(app.rootPath()));
-    QObject *state = authState(app);
+    AuthScreenState *state = authState(app);
     QVERIFY(state);
     QCOMPARE(state->property("mode").toString(), QStringLiteral("google"));
 }
@@ -168,20 +172,21 @@ void TestRootGates::signOutReturnsToSignIn()
 void TestRootGates::importMenu()
 {
     AppFixture app({.savedRoot = true, .signedIn = true});
-    int folderImports = 0;
-    app.beforeLoad = [&folderImports](AppContext &context) {
-        context.setImportActions(
-            []() -> QCoro::Task<void> {
-                throw std::runtime_error("disk full");
-                co_return;
-            },
-            [&folderImports]() -> QCoro::Task<void> {
-                ++folderImports;
-                co_return;
-            });
-    };
+    app.server.reply(CannedReply{404, "{}"});
+    QTemporaryDir photos;
+    const QString photo = photos.filePath("IMG_1.jpg");
+    QVERIFY(testsupport::writeJpeg(photo, {52.95, -8.33, DateTime::local(2024, 5, 18, 6, 42, 10), 1}));
+    app.platform.fileAnswers << QStringList{photo};
+    app.platform.folderAnswers << photos.path();
     QVERIFY2(app.start(), qPrintable(app.errors()));
     QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
+    QTRY_VERIFY(app.services().database().isConfigured());
+    // The journal loses its trips table: the catch is stored, filing it under a trip fails.
+    {
+        SQLite::Database journal((app.services().database().libraryPath() + "/journal.db").toStdString(),
+                                 SQLite::OPEN_READWRITE);
+        journal.exec("DROP TABLE trips");
+    }
     app.resize(400, 800);
     LogCapture log;
 
@@ -190,7 +195,8 @@ void TestRootGates::importMenu()
     QVERIFY(app.click("import_pick_photos"));
     QQuickItem *snackbars = app.findItem("snackbarHost");
     QTRY_VERIFY(snackbars->property("currentText").toString().startsWith("Import failed: "));
-    QVERIFY(snackbars->property("currentText").toString().contains("disk full"));
+    QVERIFY2(snackbars->property("currentText").toString().contains("trips"),
+             qPrintable(snackbars->property("currentText").toString()));
     QCOMPARE(log.messages(LogLevel::Error, "AppShell"), QStringList({"Photo import failed"}));
 
     app.resize(1280, 800);
@@ -198,7 +204,8 @@ void TestRootGates::importMenu()
     QVERIFY(app.click("import_fab_rail"));
     app.settle(400);
     QVERIFY(app.click("import_folder"));
-    QTRY_COMPARE(folderImports, 1);
+    QTRY_COMPARE(log.messages(LogLevel::Info, "SyncProvider").filter("Sync started: "),
+                 QStringList({"Sync started: " + photos.path()}));
 }
 
 void TestRootGates::signInPanels()
@@ -208,7 +215,7 @@ void TestRootGates::signInPanels()
     QVERIFY2(app.start(), qPrintable(app.errors()));
     QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
     app.resize(400, 800);
-    QObject *state = authState(app);
+    AuthScreenState *state = authState(app);
 
     QVERIFY(app.click("auth_email_mode"));
     state->setProperty("email", "ann.example.com");
@@ -254,10 +261,10 @@ void TestRootGates::themeFollowsSettings()
                   QUrl("qrc:/frame_test/probe.qml"));
     std::unique_ptr<QObject> theme(probe.create());
     QVERIFY2(theme, qPrintable(probe.errorString()));
-    blockingWait(app.context().settings().setThemeMode(ThemeMode::dark));
+    blockingWait(app.services().settings().setThemeMode(ThemeMode::dark));
     QCOMPARE(theme->property("mode").toString(), QStringLiteral("dark"));
     QVERIFY(theme->property("dark").toBool());
-    blockingWait(app.context().settings().setThemeMode(ThemeMode::light));
+    blockingWait(app.services().settings().setThemeMode(ThemeMode::light));
     QVERIFY(!theme->property("dark").toBool());
 }
 

@@ -3,7 +3,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "app_fixture.h"
-#include "providers/setup_wizard.h"
+#include "setup_wizard.h"
 #include "test_support.h"
 #include "utils/coro.h"
 #include "utils/log.h"
@@ -40,8 +40,7 @@ QStringList names(const QList<CountryListEntry> &entries)
 
 SetupWizard *wizardOf(AppFixture &app)
 {
-    QQuickItem *screen = app.findItem(QStringLiteral("setupScreen"));
-    return screen ? qobject_cast<SetupWizard *>(screen->property("wizard").value<QObject *>()) : nullptr;
+    return app.controller<SetupWizard>(QStringLiteral("setupScreen"));
 }
 } // namespace
 
@@ -147,7 +146,7 @@ void TestSetupWizard::walksThroughAndSavesTheRoot()
     QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
     QCOMPARE(app.preferences.getString("library_root_path"), std::optional<QString>(app.documentsPath()));
     QCOMPARE(app.preferences.getString("home_country"), std::optional<QString>("IE"));
-    QVERIFY(app.context().database().isConfigured());
+    QVERIFY(app.services().database().isConfigured());
     QVERIFY(QFileInfo::exists(app.documentsPath() + "/Lunkerlog"));
 }
 
@@ -178,6 +177,8 @@ void TestSetupWizard::noDocumentsFolderNeedsAChoice()
     wizard->next();
     QCOMPARE(wizard->step(), 2);
     QCOMPARE(wizard->libraryFolderText(), QStringLiteral("Not selected"));
+    // Neither a default nor a selected folder: the two are equal, so the card is the default one.
+    QCOMPARE(wizard->locationTitle(), QStringLiteral("Default location"));
     QVERIFY(!wizard->canContinue());
     app.settle(50);
     QVERIFY(!app.findItem("setup_next_step_2")->isEnabled());
@@ -188,10 +189,6 @@ void TestSetupWizard::noDocumentsFolderNeedsAChoice()
 void TestSetupWizard::importOfferStartsTheSync()
 {
     AppFixture app;
-    QStringList synced;
-    app.beforeLoad = [&synced](AppContext &context) {
-        context.setFolderSyncStarter([&synced](QString folder) { synced << folder; });
-    };
     QVERIFY(testsupport::writeFile(app.documentsPath() + "/IMG_1.JPG", "not really a photo"));
     QVERIFY(testsupport::writeFile(app.documentsPath() + "/2024/IMG_2.jpg", "nested, not counted"));
     QVERIFY2(app.start(), qPrintable(app.errors()));
@@ -208,9 +205,12 @@ void TestSetupWizard::importOfferStartsTheSync()
     QVERIFY(dialog->property("text").toString().startsWith("Found 1 image in the selected folder."));
     app.settle(300);
     app.screenshot("frame_setup_import_offer");
-    QVERIFY(synced.isEmpty());
+    LogCapture log;
     QVERIFY(app.click("setup_import_accept"));
-    QTRY_COMPARE(synced, QStringList({app.documentsPath()}));
+    QTRY_COMPARE(log.messages(LogLevel::Info, "SyncProvider").filter("Sync started: "),
+                 QStringList({"Sync started: " + app.documentsPath()}));
+    QTRY_VERIFY(app.services().sync().state().status == SyncStatus::done);
+    QVERIFY(!dialog->property("opened").toBool());
 }
 
 void TestSetupWizard::unopenableSavedRootReturnsToWizard()

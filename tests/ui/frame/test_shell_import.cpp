@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "app_shell_state.h"
+#include "auth_screen_state.h"
 #include "photo_fixtures.h"
 #include "services/database_service.h"
 #include "utils/coro.h"
@@ -84,7 +85,12 @@ QStringList writeCatchFolder(const QString &folder)
 
 AppShellState *shellState(AppFixture &app)
 {
-    return app.context().shellState();
+    return app.controller<AppShellState>(QStringLiteral("appShell"));
+}
+
+bool asking(AppFixture &app)
+{
+    return app.services().prompts().asking();
 }
 
 QString snackbarText(AppFixture &app)
@@ -131,6 +137,8 @@ private Q_SLOTS:
     void importFolderRunsTheSync();
     void progressViewWhileSyncing();
     void failedSyncShowsWhyItStopped();
+    void cancelKeepsWhatWasStored();
+    void promptsAnswerEmptyWhenTheWindowGoes();
     void pickPhotos_data();
     void pickPhotos();
     void pickCancelledDoesNothing();
@@ -152,8 +160,8 @@ void TestShellImport::holdersLoadTheSavedLibrary()
         blockingWait(db.saveCatch(c));
     }
     QVERIFY2(startShell(app), qPrintable(app.errors()));
-    QTRY_COMPARE(app.context().catches().catches().size(), 1);
-    QCOMPARE(app.context().catches().catches().first().title, QStringLiteral("Pike"));
+    QTRY_COMPARE(app.services().catches().catches().size(), 1);
+    QCOMPARE(app.services().catches().catches().first().title, QStringLiteral("Pike"));
     // Both import buttons work once a library is open.
     app.resize(400, 800);
     QVERIFY(app.findItem("import_fab")->isEnabled());
@@ -176,7 +184,7 @@ void TestShellImport::importFolderRunsTheSync()
     // What the shell shows at every change of the sync state.
     QStringList seen;
     QObject watcher;
-    SyncNotifier &sync = app.context().sync();
+    SyncNotifier &sync = app.services().sync();
     connect(&sync, &SyncNotifier::stateChanged, &watcher, [&] {
         if (!sync.isSyncing()) {
             seen << (shown(app, "syncLoadingView") ? "progress view after the end" : "content");
@@ -192,7 +200,7 @@ void TestShellImport::importFolderRunsTheSync()
 
     LogCapture log;
     QVERIFY(chooseImport(app, "import_folder"));
-    QTRY_VERIFY(app.context().sync().state().status == SyncStatus::done);
+    QTRY_VERIFY(app.services().sync().state().status == SyncStatus::done);
     QCOMPARE(app.platform.chooserTitles, QStringList({QString()})); // the folder chooser, without a title
     QCOMPARE(seen, QStringList({"Loading catches... | indeterminate", "Loading catches... | 0 of 4 images",
                                 "Loading catches... | 1 of 4 images", "Loading catches... | 2 of 4 images",
@@ -201,16 +209,16 @@ void TestShellImport::importFolderRunsTheSync()
     QTRY_VERIFY(shown(app, "destination_Home")); // made afresh
 
     // The holders got the records, and the trip its weather.
-    const QList<Catch> catches = app.context().catches().catches();
+    const QList<Catch> catches = app.services().catches().catches();
     QCOMPARE(catches.size(), 1);
     QCOMPARE(catches.first().title, QStringLiteral("Catch 2024-05-18 06:42"));
     QCOMPARE(catches.first().imagePaths.size(), 3);
-    QCOMPARE(app.context().pendingPhotos().photos().size(), 1);
-    QCOMPARE(app.context().trips().trips().size(), 1);
-    QCOMPARE(app.context().trips().trips().first().temperatureHighCelsius, std::optional<double>(18.5));
-    QCOMPARE(blockingWait(app.context().database().getAllCatches()).size(), 1);
+    QCOMPARE(app.services().pendingPhotos().photos().size(), 1);
+    QCOMPARE(app.services().trips().trips().size(), 1);
+    QCOMPARE(app.services().trips().trips().first().temperatureHighCelsius, std::optional<double>(18.5));
+    QCOMPARE(blockingWait(app.services().database().getAllCatches()).size(), 1);
     QCOMPARE(log.messages(LogLevel::Info, "SyncProvider").first(), "Sync started: " + folder.path());
-    QVERIFY(snackbarText(app).isEmpty()); // a run without an error reports nothing
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("Imported 1 catch, 1 pending photo, 1 trip"));
 }
 
 void TestShellImport::progressViewWhileSyncing()
@@ -229,7 +237,7 @@ void TestShellImport::progressViewWhileSyncing()
 
     QVERIFY(chooseImport(app, "import_folder"));
     QTRY_VERIFY(silent.connections() > 0);
-    SyncNotifier &sync = app.context().sync();
+    SyncNotifier &sync = app.services().sync();
     QVERIFY(sync.isSyncing());
     QCOMPARE(visibleText(app, "sync_loading_title"), QStringLiteral("Loading catches..."));
     QCOMPARE(visibleText(app, "sync_progress_text"), QStringLiteral("3 of 4 images"));
@@ -238,7 +246,7 @@ void TestShellImport::progressViewWhileSyncing()
 
     // The rail and the import button stay usable; a second folder import is asked for and dropped.
     QVERIFY(app.click("nav_map"));
-    QCOMPARE(app.context().navigationIndex(), 2);
+    QCOMPARE(app.services().navigation().index(), 2);
     QVERIFY(chooseImport(app, "import_folder"));
     QTRY_COMPARE(app.platform.chooserTitles.size(), 2);
     app.settle(100);
@@ -261,7 +269,7 @@ void TestShellImport::progressViewWhileSyncing()
     QTRY_VERIFY(!sync.isSyncing());
     QTRY_VERIFY(shown(app, "destination_Map"));
     QVERIFY(!shown(app, "syncLoadingView"));
-    QCOMPARE(app.context().catches().catches().size(), 1); // from the first folder only
+    QCOMPARE(app.services().catches().catches().size(), 1); // from the first folder only
 }
 
 void TestShellImport::failedSyncShowsWhyItStopped()
@@ -272,16 +280,68 @@ void TestShellImport::failedSyncShowsWhyItStopped()
     app.platform.folderAnswers << folder.path();
     QVERIFY2(startShell(app), qPrintable(app.errors()));
     // A file where the pending photos' folder belongs: the photo without a position cannot be copied.
-    QFile blocker(QDir(app.context().database().libraryPath()).filePath("photos/pending"));
+    QFile blocker(QDir(app.services().database().libraryPath()).filePath("photos/pending"));
     QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     QVERIFY(chooseImport(app, "import_folder"));
-    QTRY_VERIFY(app.context().sync().state().status == SyncStatus::done);
-    QVERIFY(!app.context().sync().errorText().isEmpty());
-    QTRY_COMPARE(snackbarText(app), "Import stopped: " + app.context().sync().errorText());
+    QTRY_VERIFY(app.services().sync().state().status == SyncStatus::done);
+    QVERIFY(!app.services().sync().errorText().isEmpty());
+    QTRY_COMPARE(snackbarText(app), "Import stopped: " + app.services().sync().errorText());
     QVERIFY(shown(app, "destination_Home"));
+}
+
+void TestShellImport::cancelKeepsWhatWasStored()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QTemporaryDir folder;
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(testsupport::writeJpeg(QDir(folder.path()).filePath(QStringLiteral("no_gps_%1.jpg").arg(i)),
+                                       {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 7, i, 0), i}));
+    }
+    app.platform.folderAnswers << folder.path();
+    QVERIFY2(startShell(app), qPrintable(app.errors()));
+    app.resize(400, 800);
+
+    // "Cancel" on the progress view as soon as the first photo is stored.
+    bool clicked = false;
+    QObject watcher;
+    PendingPhotoNotifier &pending = app.services().pendingPhotos();
+    connect(&pending, &JournalHolder::changed, &watcher, [&] {
+        if (!clicked && pending.photos().size() == 1)
+            clicked = app.click("sync_cancel");
+    });
+    QVERIFY(chooseImport(app, "import_folder"));
+    QTRY_VERIFY(app.services().sync().state().status == SyncStatus::done);
+    QVERIFY(clicked);
+    QVERIFY(app.services().sync().lastReport().cancelled);
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("Import cancelled: 0 catches stored"));
+    // What was stored stays stored.
+    QCOMPARE(pending.photos().size(), 1);
+    QCOMPARE(blockingWait(app.services().database().getAllPendingPhotos()).size(), 1);
+    QTRY_VERIFY(shown(app, "destination_Home"));
+}
+
+void TestShellImport::promptsAnswerEmptyWhenTheWindowGoes()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(startShell(app), qPrintable(app.errors()));
+    std::optional<QString> answer;
+    auto ask = [](Prompts *prompts, std::optional<QString> *out) -> QCoro::Task<void> {
+        QCoro::Task<QString> asking = prompts->ask(QStringLiteral("Keep it?"), QStringLiteral("A question"),
+                                                   QStringList{"No", "Yes"});
+        *out = co_await asking;
+    };
+    QObject owner;
+    QCoro::connect(ask(&app.services().prompts(), &answer), &owner, [] {});
+    QObject *dialog = app.window()->findChild<QObject *>("prompt_dialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(visibleText(app, "dialog_title"), QStringLiteral("Keep it?"));
+    app.closeWindow();
+    QTRY_COMPARE(answer, std::optional<QString>(QString()));
+    QVERIFY(!app.services().prompts().asking());
 }
 
 void TestShellImport::pickPhotos_data()
@@ -324,7 +384,7 @@ void TestShellImport::pickPhotos()
     app.resize(400, 800);
 
     QVERIFY(chooseImport(app, "import_pick_photos"));
-    QTRY_VERIFY(shellState(app)->askingNoGps());
+    QTRY_VERIFY(asking(app));
     app.settle(300);
     QCOMPARE(visibleText(app, "dialog_title"), QStringLiteral("Photos without GPS"));
     QCOMPARE(visibleText(app, "dialog_text"), dialogText);
@@ -335,10 +395,10 @@ void TestShellImport::pickPhotos()
     else
         QVERIFY(app.click(answer));
     QTRY_COMPARE(snackbarText(app), message);
-    QVERIFY(!shellState(app)->askingNoGps());
-    QCOMPARE(app.context().catches().catches().size(), catches);
-    QCOMPARE(app.context().pendingPhotos().photos().size(), pending);
-    QCOMPARE(blockingWait(app.context().database().getAllPendingPhotos()).size(), pending);
+    QVERIFY(!asking(app));
+    QCOMPARE(app.services().catches().catches().size(), catches);
+    QCOMPARE(app.services().pendingPhotos().photos().size(), pending);
+    QCOMPARE(blockingWait(app.services().database().getAllPendingPhotos()).size(), pending);
     // The chooser asked for images: the import's own formats first, in both letter cases.
     QCOMPARE(app.platform.chooserTitles, QStringList({"Pick Photos"}));
     const QString filters = app.platform.fileNameFilters.first().join(' ');
@@ -354,10 +414,10 @@ void TestShellImport::pickCancelledDoesNothing()
     QVERIFY(chooseImport(app, "import_pick_photos"));
     QTRY_COMPARE(app.platform.chooserTitles.size(), 1);
     app.settle(300);
-    QVERIFY(!shellState(app)->askingNoGps());
+    QVERIFY(!asking(app));
     QVERIFY(snackbarText(app).isEmpty());
     QVERIFY(log.messages(LogLevel::Info, "CatchImportService").isEmpty());
-    QVERIFY(app.context().pendingPhotos().photos().isEmpty());
+    QVERIFY(app.services().pendingPhotos().photos().isEmpty());
 }
 
 void TestShellImport::firstRunPromptCheck_data()
@@ -394,18 +454,16 @@ void TestShellImport::firstRunPromptCheck()
         v.longitude = -8.3;
         blockingWait(store.save(v));
     }
-    QStringList prompts;
-    app.beforeLoad = [&prompts](AppContext &context) {
-        QObject::connect(&context, &AppContext::firstRunPromptWanted, [&prompts](QString country) { prompts << country; });
-    };
     QVERIFY(app.start());
     QTRY_VERIFY(shellState(app));
     AppShellState *shell = shellState(app);
     QTRY_VERIFY(shell->firstRunChecked());
     app.settle(200);
+    QSignalSpy again(shell, &AppShellState::firstRunPromptWanted);
     shell->frameDrawn(); // later frames do not check again
     app.settle(100);
-    QCOMPARE(prompts, wanted ? QStringList({"GB"}) : QStringList());
+    QCOMPARE(again.count(), 0);
+    QCOMPARE(shell->firstRunPromptCountry(), wanted ? QStringLiteral("GB") : QString());
     QVERIFY(!app.preferences.getBool(kFirstRunPromptKey).value_or(false) || promptShown); // checking marks nothing
 }
 

@@ -19,7 +19,7 @@ void TestTheme::modesAndSystemFollowing()
 
     theme.setSystemDark(true); // "system" follows the desktop live
     QVERIFY(theme.dark());
-    QCOMPARE(theme.colors().value("surface").value<QColor>(), ColorScheme::fromSeed(theme.seed(), true).role("surface"));
+    QCOMPARE(theme.colors()->value("surface"), ColorScheme::fromSeed(theme.seed(), true).role("surface"));
 
     theme.setMode("light"); // an explicit mode ignores the desktop
     QVERIFY(!theme.dark());
@@ -36,14 +36,14 @@ void TestTheme::changeAnimates()
     Theme theme;
     theme.setSystemDark(false);
     theme.setMode("light");
-    const QColor lightSurface = theme.colors().value("surface").value<QColor>();
+    const QColor lightSurface = theme.colors()->value("surface");
     QSignalSpy spy(&theme, &Theme::colorsChanged);
     QElapsedTimer timer;
     timer.start();
     theme.setMode("dark");
     QVERIFY(theme.dark()); // the mode flips at once, the colours follow over 200 ms
     const QColor darkSurface = ColorScheme::fromSeed(theme.seed(), true).role("surface");
-    QTRY_COMPARE_WITH_TIMEOUT(theme.colors().value("surface").value<QColor>(), darkSurface, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(theme.colors()->value("surface"), darkSurface, 2000);
     QVERIFY(timer.elapsed() >= 150);
     QVERIFY(spy.count() > 2); // intermediate frames
     QVERIFY(lightSurface != darkSurface);

@@ -168,7 +168,7 @@ void TestPageStack::leavingTheShellEmptiesTheStack()
 {
     QPointer<QQuickItem> page = open(m_pageUrl.toString(), {{"note", "before sign-out"}});
     QVERIFY(page);
-    blockingWait(m_app->context().auth().signOut());
+    blockingWait(m_app->services().auth().signOut());
     QTRY_COMPARE(m_app->gatePage(), QStringLiteral("signIn"));
     QCOMPARE(depth(), 0);
     QTRY_VERIFY(!page);

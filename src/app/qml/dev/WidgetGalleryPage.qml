@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Lunkerlog
-import "../widgets/popups.js" as Popups
 
 // Every shared component on one page, for review in light and dark and as the fixture of the
 // components' UI test.
@@ -413,8 +412,7 @@ Rectangle {
                             TonalButton {
                                 objectName: "gallery_open_scroll_sheet"
                                 text: "Scroll-controlled sheet"
-                                onClicked: Popups.showConstrainedBottomSheet(page, longSheetContent, true)
-                                               .then((result) => page.lastChoice = result === undefined ? "" : String(result))
+                                onClicked: longSheet.open()
                             }
                             TonalButton {
                                 objectName: "gallery_open_drag_sheet"
@@ -507,32 +505,29 @@ Rectangle {
         }
     }
 
-    Component {
-        id: longSheetContent
-        ColumnLayout {
-            property var sheet
+    BottomSheet {
+        id: longSheet
+        scrollControlled: true
+        onClosed: page.lastChoice = result === undefined ? "" : String(result)
+        Text {
             Layout.fillWidth: true
-            spacing: 12
-            Text {
+            text: "Edit catch"
+            font: Typography.titleLarge
+            color: Theme.colors.onSurface
+        }
+        Repeater {
+            model: ["Species", "Weight", "Length", "Bait", "Notes", "Venue"]
+            AppTextField {
+                required property string modelData
                 Layout.fillWidth: true
-                text: "Edit catch"
-                font: Typography.titleLarge
-                color: Theme.colors.onSurface
+                label: modelData
             }
-            Repeater {
-                model: ["Species", "Weight", "Length", "Bait", "Notes", "Venue"]
-                AppTextField {
-                    required property string modelData
-                    Layout.fillWidth: true
-                    label: modelData
-                }
-            }
-            FilledButton {
-                objectName: "gallery_sheet_save"
-                Layout.alignment: Qt.AlignRight
-                text: "Save"
-                onClicked: sheet.closeWith("saved")
-            }
+        }
+        FilledButton {
+            objectName: "gallery_sheet_save"
+            Layout.alignment: Qt.AlignRight
+            text: "Save"
+            onClicked: longSheet.closeWith("saved")
         }
     }
 

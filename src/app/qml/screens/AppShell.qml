@@ -11,8 +11,11 @@ Item {
     id: shell
     objectName: "appShell"
 
-    property var snackbar: null
-    readonly property var st: App.createShellState(shell)
+    AppShellState {
+        id: st
+        sync: Sync
+        firstRunPrompt: FirstRunPrompt
+    }
     readonly property bool compact: Responsive.isCompact(width)
     readonly property var destinations: [
         { label: "Home", icon: "home", objectName: "nav_home" },
@@ -35,14 +38,13 @@ Item {
             visible: !shell.compact
             Layout.fillHeight: true
             items: shell.destinations
-            currentIndex: App.navigationIndex
-            onItemSelected: index => App.navigationIndex = index
+            currentIndex: Navigation.index
+            onItemSelected: index => Navigation.index = index
             Fab {
                 objectName: "import_fab_rail"
                 iconName: "add_a_photo"
                 lowered: true
                 toolTip: "Import"
-                enabled: App.importAvailable
                 onClicked: importMenu.open()
             }
         }
@@ -65,12 +67,12 @@ Item {
                 Loader {
                     objectName: "shellContentLoader"
                     anchors.fill: parent
-                    active: !shell.st.syncing
+                    active: !st.syncing
                     sourceComponent: destinationsComponent
                 }
                 Loader {
                     anchors.fill: parent
-                    active: shell.st.syncing
+                    active: st.syncing
                     sourceComponent: syncLoadingComponent
                 }
             }
@@ -79,8 +81,8 @@ Item {
                 visible: shell.compact
                 Layout.fillWidth: true
                 items: shell.destinations
-                currentIndex: App.navigationIndex
-                onItemSelected: index => App.navigationIndex = index
+                currentIndex: Navigation.index
+                onItemSelected: index => Navigation.index = index
             }
         }
     }
@@ -90,7 +92,6 @@ Item {
         visible: shell.compact
         iconName: "add_a_photo"
         toolTip: "Import"
-        enabled: App.importAvailable
         onClicked: importMenu.open()
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -118,9 +119,9 @@ Item {
         }
         onClosed: {
             if (result === "photos")
-                App.importPhotos()
+                Imports.pickPhotos()
             else if (result === "folder")
-                App.importFolder()
+                Imports.importFolder()
             result = undefined
         }
     }
@@ -129,7 +130,7 @@ Item {
         id: destinationsComponent
         StackLayout {
             objectName: "shellContent"
-            currentIndex: App.navigationIndex
+            currentIndex: Navigation.index
             Repeater {
                 model: shell.destinations
                 Item {
@@ -181,16 +182,16 @@ Item {
                     objectName: "sync_progress_indeterminate"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    visible: shell.st.syncIndeterminate
+                    visible: st.syncIndeterminate
                     indeterminate: true
                 }
                 Text {
                     objectName: "sync_progress_text"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    visible: !shell.st.syncIndeterminate
+                    visible: !st.syncIndeterminate
                     horizontalAlignment: Text.AlignHCenter
-                    text: shell.st.syncProgressText
+                    text: st.syncProgressText
                     font: Typography.bodySmall
                     color: Theme.colors.onSurfaceVariant
                 }
@@ -198,48 +199,27 @@ Item {
                     objectName: "sync_progress_bar"
                     Layout.fillWidth: true
                     Layout.topMargin: 16
-                    visible: !shell.st.syncIndeterminate
+                    visible: !st.syncIndeterminate
                     indeterminate: false
-                    value: shell.st.syncFraction
+                    value: st.syncFraction
+                }
+                TextButton {
+                    objectName: "sync_cancel"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 16
+                    text: "Cancel"
+                    onClicked: st.cancelSync()
                 }
             }
         }
     }
 
-    // "Photos without GPS": "Save as Pending" or dismissal is no, "Pick Location" is yes.
-    AppDialog {
-        id: noGpsDialog
-        objectName: "import_no_gps_dialog"
-        actions: [{ text: "Save as Pending", objectName: "import_save_pending" },
-                  { text: "Pick Location", objectName: "import_pick_location" }]
-        onClosed: shell.st.answerNoGpsDialog(result === "Pick Location")
-    }
-
-    Connections {
-        target: App
-        function onShellMessage(text) {
-            if (shell.snackbar)
-                shell.snackbar.show(text, "", 4000)
-        }
-    }
-    Connections {
-        target: shell.st
-        function onMessageRequested(text, durationMs) {
-            if (shell.snackbar)
-                shell.snackbar.show(text, "", durationMs < 0 ? undefined : durationMs)
-        }
-        function onNoGpsDialogRequested(title, text) {
-            noGpsDialog.title = title
-            noGpsDialog.text = text
-            noGpsDialog.open()
-        }
-    }
-    // When the check asks for the first-run catalogue prompt (App.firstRunPromptWanted), the venue
+    // When the check asks for the first-run catalogue prompt (st.firstRunPromptWanted), the venue
     // screens show it; the shell itself only runs the check.
     // _maybeShowFirstRunPrompt: once, after the shell's first frame.
     Connections {
         target: shell.Window.window
-        enabled: !shell.st.firstRunChecked
-        function onFrameSwapped() { shell.st.frameDrawn() }
+        enabled: !st.firstRunChecked
+        function onFrameSwapped() { st.frameDrawn() }
     }
 }

@@ -10,7 +10,10 @@ AppPage {
     id: screen
     objectName: "authScreen"
 
-    readonly property var st: App.createAuthScreenState(screen)
+    AuthScreenState {
+        id: st
+        auth: Auth
+    }
 
     titleBarVisible: false
     maxContentWidth: 400
@@ -42,22 +45,22 @@ AppPage {
 
     AuthGooglePanel {
         Layout.fillWidth: true
-        visible: screen.st.mode === "google"
-        authState: screen.st
+        visible: st.mode === "google"
+        authState: st
     }
     AuthLoginPanel {
         Layout.fillWidth: true
-        visible: screen.st.mode === "login"
-        authState: screen.st
+        visible: st.mode === "login"
+        authState: st
     }
     AuthRegisterPanel {
         Layout.fillWidth: true
-        visible: screen.st.mode === "register"
-        authState: screen.st
+        visible: st.mode === "register"
+        authState: st
     }
     AuthResetPanel {
         Layout.fillWidth: true
-        visible: screen.st.mode === "forgotPassword"
-        authState: screen.st
+        visible: st.mode === "forgotPassword"
+        authState: st
     }
 }

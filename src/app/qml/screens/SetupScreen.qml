@@ -9,29 +9,24 @@ AppPage {
     id: screen
     objectName: "setupScreen"
 
-    property var snackbar: null
-    readonly property var wizard: App.createSetupWizard(screen)
-
-    Connections {
-        target: screen.wizard
-        function onMessage(text) {
-            if (screen.snackbar)
-                screen.snackbar.show(text, "", 4000)
-            else
-                console.warn(text)
-        }
+    SetupWizard {
+        id: wizardState
+        settings: Settings
+        platform: Platform
+        imports: Imports
+        prompts: Prompts
     }
 
     Keys.onBackPressed: event => {
-        event.accepted = screen.wizard.step > 0
-        screen.wizard.back()
+        event.accepted = wizardState.step > 0
+        wizardState.back()
     }
 
     title: "Welcome"
-    showBack: screen.wizard.step > 0
-    backEnabled: !screen.wizard.finishing
+    showBack: wizardState.step > 0
+    backEnabled: !wizardState.finishing
     backObjectName: "setup_back"
-    onBackRequested: screen.wizard.back()
+    onBackRequested: wizardState.back()
     scrollable: false
     contentMargins: 0
     contentSpacing: 0
@@ -39,7 +34,7 @@ AppPage {
 
     actions: Text {
         objectName: "setup_step_text"
-        text: screen.wizard.stepText
+        text: wizardState.stepText
         font: Typography.bodySmall
         color: Theme.colors.onSurfaceVariant
     }
@@ -52,7 +47,7 @@ AppPage {
             Rectangle {
                 objectName: "setup_step_progress"
                 // The fraction is animated, not the width, so resizing the window does not lag.
-                property real fraction: (screen.wizard.step + 1) / 3
+                property real fraction: (wizardState.step + 1) / 3
                 Behavior on fraction { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
                 width: parent.width * fraction
                 height: parent.height
@@ -63,12 +58,12 @@ AppPage {
             objectName: "setup_load_error_banner"
             Layout.fillWidth: true
             Layout.margins: 16
-            visible: App.settings.lastError !== ""
+            visible: Settings.lastError !== ""
             tone: "error"
-            text: App.settings.lastError
+            text: Settings.lastError
             actionText: "Dismiss"
             actionObjectName: "setup_dismiss_error"
-            onActionTriggered: App.clearSettingsError()
+            onActionTriggered: Settings.clearError()
         }
     ]
 
@@ -79,23 +74,23 @@ AppPage {
         Layout.fillHeight: true
         interactive: false
         clip: true
-        currentIndex: screen.wizard.step
+        currentIndex: wizardState.step
         Component.onCompleted: contentItem.highlightMoveDuration = 300
 
         SetupWelcomeStep {}
-        SetupCountryStep { wizard: screen.wizard }
-        SetupFolderStep { wizard: screen.wizard }
+        SetupCountryStep { wizard: wizardState }
+        SetupFolderStep { wizard: wizardState }
     }
 
     footerItems: FilledButton {
-        objectName: "setup_next_step_" + screen.wizard.step
+        objectName: "setup_next_step_" + wizardState.step
         Layout.fillWidth: true
         Layout.margins: 16
-        text: screen.wizard.step < 2 ? "Continue" : "Finish setup"
-        iconName: screen.wizard.step < 2 ? "arrow_forward" : "check"
+        text: wizardState.step < 2 ? "Continue" : "Finish setup"
+        iconName: wizardState.step < 2 ? "arrow_forward" : "check"
         progressReplacesIcon: true
-        loading: screen.wizard.finishing
-        enabled: screen.wizard.canContinue
-        onClicked: screen.wizard.next()
+        loading: wizardState.finishing
+        enabled: wizardState.canContinue
+        onClicked: wizardState.next()
     }
 }

@@ -5,7 +5,7 @@ import Lunkerlog
 // changes.
 AppTextField {
     id: field
-    required property QtObject authState
+    required property AuthScreenState authState
 
     objectName: "auth_email"
     label: "Email"

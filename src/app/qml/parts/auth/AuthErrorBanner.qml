@@ -4,7 +4,7 @@ import Lunkerlog
 
 // The sign-in screen's error line: the message centred in the error colour, shown while set.
 Text {
-    required property QtObject authState
+    required property AuthScreenState authState
 
     objectName: "auth_error_banner"
     Layout.fillWidth: true

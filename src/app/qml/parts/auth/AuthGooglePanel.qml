@@ -5,7 +5,7 @@ import Lunkerlog
 // The first panel of the sign-in screen: Google sign-in, or a way to the e-mail panels.
 ColumnLayout {
     id: panel
-    required property QtObject authState
+    required property AuthScreenState authState
     spacing: 16
 
     ColumnLayout {

@@ -5,7 +5,7 @@ import Lunkerlog
 // The e-mail sign-in panel. Return in a field submits it, as "Sign in" does.
 ColumnLayout {
     id: panel
-    required property QtObject authState
+    required property AuthScreenState authState
     spacing: 16
 
     function submit() {

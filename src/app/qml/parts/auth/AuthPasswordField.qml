@@ -3,7 +3,7 @@ import Lunkerlog
 
 // The sign-in form's password field. Its eye button shows or hides both password fields.
 AppTextField {
-    required property QtObject authState
+    required property AuthScreenState authState
 
     objectName: "auth_password"
     label: authState.mode === "register" ? "Password (min 8 characters)" : "Password"

@@ -5,7 +5,7 @@ import Lunkerlog
 // The registration panel. Return in a field submits it, as "Create account" does.
 ColumnLayout {
     id: panel
-    required property QtObject authState
+    required property AuthScreenState authState
     spacing: 16
 
     function submit() {

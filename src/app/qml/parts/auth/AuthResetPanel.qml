@@ -6,7 +6,7 @@ import Lunkerlog
 // then the confirmation in their place. Its error line stands under its button.
 ColumnLayout {
     id: panel
-    required property QtObject authState
+    required property AuthScreenState authState
     readonly property bool confirmed: authState.resetConfirmation !== ""
     spacing: 16
 

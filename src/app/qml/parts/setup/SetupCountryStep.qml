@@ -5,7 +5,7 @@ import Lunkerlog
 // Step 1 of the set-up wizard: the home country, chosen from a searchable list.
 ScrollingColumn {
     id: step
-    required property QtObject wizard
+    required property SetupWizard wizard
 
     maxWidth: 520
     scrollable: false

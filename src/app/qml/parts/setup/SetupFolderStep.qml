@@ -6,7 +6,7 @@ import Lunkerlog
 // another one.
 ScrollingColumn {
     id: step
-    required property QtObject wizard
+    required property SetupWizard wizard
 
     maxWidth: 520
     spacing: 12

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 
+#include "auth_screen_state.h"
 #include "providers/auth_notifier.h"
 #include "recording_http_server.h"
 #include "services/preference_store.h"
@@ -342,9 +343,12 @@ void TestAuthNotifier::googleOutcomes()
     QVERIFY(!screen.loading());
     QCOMPARE(notifier.signedIn(), signedIn);
     QCOMPARE(screen.errorMessage(), banner);
-    QCOMPARE(log.messages(LogLevel::Warning, "AuthScreen").contains("Google sign-in failed"),
-             outcome == int(ScriptedGoogle::Outcome::Failure));
+    // A failure other than the account's own writes the warning and then the "stack" line.
+    const QStringList expected = outcome == int(ScriptedGoogle::Outcome::Failure)
+                                     ? QStringList({"Google sign-in failed", "stack"})
+                                     : QStringList();
+    QCOMPARE(log.messages(LogLevel::Warning, "AuthScreen"), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAuthNotifier)
-#include "test_auth_notifier.moc"
+#include "test_auth_screen.moc"

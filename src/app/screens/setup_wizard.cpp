@@ -1,4 +1,4 @@
-#include "providers/setup_wizard.h"
+#include "setup_wizard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,11 +13,15 @@ namespace {
 const QString kTag = QStringLiteral("SetupScreen");
 } // namespace
 
-SetupWizard::SetupWizard(SettingsNotifier &settings, const CountryConfigRegistry &countries,
-                         SetupWizardPlatform platform, QObject *parent)
-    : QObject(parent), m_settings(settings), m_countries(countries), m_platform(std::move(platform)),
-      m_country(settings.state().homeCountry)
+SetupWizard::SetupWizard(QObject *parent) : QObject(parent) {}
+
+void SetupWizard::start()
 {
+    if (m_started || !m_settings || !m_platform)
+        return;
+    m_started = true;
+    m_country = m_settings->state().homeCountry;
+    Q_EMIT changed();
     QCoro::connect(lookUpDefaultPath(), this, [] {});
 }
 
@@ -104,7 +108,9 @@ void SetupWizard::setSearch(const QString &text)
 QVariantList SetupWizard::countries() const
 {
     QVariantList rows;
-    for (const auto &entry : filterCountries(m_countries.countryConfigs(), m_search))
+    if (!m_platform)
+        return rows;
+    for (const auto &entry : filterCountries(m_platform->countries().countryConfigs(), m_search))
         rows.append(QVariantMap{{QStringLiteral("code"), entry.first}, {QStringLiteral("name"), entry.second}});
     return rows;
 }
@@ -116,8 +122,8 @@ QString SetupWizard::noMatchText() const
 
 QString SetupWizard::locationTitle() const
 {
-    return m_selectedPath && m_selectedPath == m_defaultPath ? QStringLiteral("Default location")
-                                                             : QStringLiteral("Custom location");
+    // Equal when both are the same folder, and when neither is known.
+    return m_selectedPath == m_defaultPath ? QStringLiteral("Default location") : QStringLiteral("Custom location");
 }
 
 QString SetupWizard::libraryFolderText() const
@@ -169,8 +175,8 @@ QCoro::Task<void> SetupWizard::lookUpDefaultPath()
     QPointer<SetupWizard> self(this);
     std::optional<QString> found;
     try {
-        if (m_platform.documentsFolder)
-            found = co_await m_platform.documentsFolder();
+        QCoro::Task<std::optional<QString>> looking = m_platform->services().documentsFolder();
+        found = co_await looking;
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Documents folder lookup failed"), e);
     }
@@ -186,10 +192,11 @@ QCoro::Task<void> SetupWizard::lookUpDefaultPath()
 
 QCoro::Task<void> SetupWizard::pickFolder()
 {
-    if (!m_platform.pickFolder)
+    if (!m_platform)
         co_return;
     QPointer<SetupWizard> self(this);
-    const std::optional<QString> chosen = co_await m_platform.pickFolder(QStringLiteral("Choose library folder"));
+    QCoro::Task<std::optional<QString>> choosing = m_platform->services().pickFolder(QStringLiteral("Choose library folder"));
+    const std::optional<QString> chosen = co_await choosing;
     if (!self || !chosen)
         co_return;
     m_selectedPath = chosen;
@@ -198,7 +205,7 @@ QCoro::Task<void> SetupWizard::pickFolder()
 
 QCoro::Task<void> SetupWizard::finish()
 {
-    if (m_finishing || !m_selectedPath)
+    if (m_finishing || !m_selectedPath || !m_settings)
         co_return;
     QPointer<SetupWizard> self(this);
     m_finishing = true;
@@ -207,12 +214,17 @@ QCoro::Task<void> SetupWizard::finish()
 
     // The wizard gives way as soon as the root is saved, so everything needed afterwards is copied.
     const QString path = *m_selectedPath;
-    SettingsNotifier *settings = &m_settings;
-    QPointer<SettingsNotifier> settingsGuard(settings);
-    const auto offerImport = m_platform.offerImport;
+    const QString country = m_country;
+    QPointer<SettingsNotifier> settings = m_settings;
+    QPointer<Prompts> prompts = m_prompts;
+    QPointer<ImportActions> imports = m_imports;
     try {
-        co_await settings->setHomeCountry(m_country);
-        co_await settings->setLibraryRootPath(path);
+        QCoro::Task<void> savingCountry = settings->setHomeCountry(country);
+        co_await savingCountry;
+        if (!settings)
+            co_return;
+        QCoro::Task<void> savingRoot = settings->setLibraryRootPath(path);
+        co_await savingRoot;
     } catch (const std::exception &e) {
         // The folder could not be opened: the wizard stays on the folder step and lets the user
         // choose again.
@@ -225,21 +237,30 @@ QCoro::Task<void> SetupWizard::finish()
         co_return;
     }
 
-    if (self && settingsGuard && settings->state().lastError) {
-        Q_EMIT message(*settings->state().lastError);
+    if (self && settings && settings->state().lastError) {
+        if (prompts)
+            prompts->message(*settings->state().lastError);
         settings->clearError();
     }
+    if (self) {
+        m_finishing = false;
+        Q_EMIT changed();
+    }
 
+    // The offer outlives the wizard, which gives way as soon as the root is saved.
     QStringList images;
     try {
         images = findImages(path);
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Failed to list images in ") + path, e);
     }
-    if (!images.isEmpty() && offerImport)
-        offerImport(path, int(images.size()), importOfferText(int(images.size())));
-    if (self) {
-        m_finishing = false;
-        Q_EMIT changed();
-    }
+    if (images.isEmpty() || !prompts)
+        co_return;
+    QCoro::Task<QString> asking = prompts->ask(QStringLiteral("Import photos?"), importOfferText(int(images.size())),
+                                               {{QStringLiteral("Skip"), QStringLiteral("setup_import_skip")},
+                                                {QStringLiteral("Import"), QStringLiteral("setup_import_accept")}},
+                                               QStringLiteral("setup_import_dialog"));
+    const QString answer = co_await asking;
+    if (answer == QLatin1String("Import") && imports)
+        imports->startFolderSync(path);
 }

@@ -1,35 +1,39 @@
 #pragma once
-// SetupWizard: the state and rules of the first-run wizard. Three steps (welcome, home country,
-// library folder); finishing saves the country and the library root through the settings and
-// then offers to import the photos already in that folder.
+// SetupWizard: the state and rules of the first-run wizard (SetupScreen.qml declares one). Three
+// steps (welcome, home country, library folder); finishing saves the country and the library root
+// through the settings and then offers, through Prompts, to import the photos already in that
+// folder.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
 
+#include "app/import_actions.h"
+#include "app/platform_access.h"
+#include "app/prompts.h"
 #include "constants/country_config_registry.h"
+#include "providers/settings_notifier.h"
 
-class SettingsNotifier;
 
-struct SetupWizardPlatform {
-    // The user's documents folder, or nothing.
-    std::function<QCoro::Task<std::optional<QString>>()> documentsFolder;
-    // The folder chooser with a title; nothing when cancelled.
-    std::function<QCoro::Task<std::optional<QString>>(QString title)> pickFolder;
-    // Asks whether to import the `count` images found in the saved folder (the dialog outlives the
-    // wizard, which gives way as soon as the root is saved); empty: no offer is made.
-    std::function<void(QString folder, int count, QString text)> offerImport;
-};
-
-class SetupWizard : public QObject {
+class SetupWizard : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // Inputs: the settings it saves to, the platform (documents folder, folder chooser, countries),
+    // the imports that run the offered sync, and the prompts that make the offer.
+    Q_PROPERTY(SettingsNotifier *settings MEMBER m_settings NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(PlatformAccess *platform MEMBER m_platform NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(ImportActions *imports MEMBER m_imports NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(Prompts *prompts MEMBER m_prompts NOTIFY inputsChanged REQUIRED)
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(QString selectedCountry READ selectedCountry WRITE selectCountry NOTIFY changed)
     Q_PROPERTY(QString defaultPath READ defaultPath NOTIFY changed)
@@ -49,9 +53,12 @@ class SetupWizard : public QObject {
 public:
     static constexpr int kSteps = 3;
 
-    // Reads the home country from the settings and starts looking up the documents folder.
-    SetupWizard(SettingsNotifier &settings, const CountryConfigRegistry &countries, SetupWizardPlatform platform,
-                QObject *parent = nullptr);
+    explicit SetupWizard(QObject *parent = nullptr);
+    // Reads the home country from the settings and starts looking up the documents folder; QML
+    // does this once its inputs are set.
+    void start();
+    void classBegin() override {}
+    void componentComplete() override { start(); }
 
     // Pure rules.
     // (code, name) pairs whose name contains `search` (lower-cased both), sorted by name in
@@ -92,14 +99,15 @@ public:
     QCoro::Task<void> finish();
 
 Q_SIGNALS:
+    void inputsChanged();
     void changed();
-    // A message for a snackbar (an error the settings published while finishing).
-    void message(QString text);
 
 private:
-    SettingsNotifier &m_settings;
-    const CountryConfigRegistry &m_countries;
-    SetupWizardPlatform m_platform;
+    QPointer<SettingsNotifier> m_settings;
+    QPointer<PlatformAccess> m_platform;
+    QPointer<ImportActions> m_imports;
+    QPointer<Prompts> m_prompts;
+    bool m_started = false;
     int m_step = 0;
     QString m_country;
     std::optional<QString> m_defaultPath;

@@ -1,0 +1,42 @@
+#include "qml_singletons.h"
+
+#include "photo_image_provider.h"
+#include "typography.h"
+
+namespace {
+const char *kEngineProperty = "_lunkerlogServices";
+} // namespace
+
+AppServices &servicesOf(QQmlEngine *engine)
+{
+    auto *services = qobject_cast<AppServices *>(engine->property(kEngineProperty).value<QObject *>());
+    Q_ASSERT_X(services, "servicesOf", "exposeToQml() was not called for this engine");
+    return *services;
+}
+
+void exposeToQml(AppServices &services, QQmlEngine &engine)
+{
+    engine.setProperty(kEngineProperty, QVariant::fromValue<QObject *>(&services));
+    // The module's QML files live under qrc:/qt/qml, which Qt 6.4 does not search by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Typography::applyApplicationFont();
+
+    // Library photos resolve against the configured root; the resolver runs on image threads, so it
+    // gets its own copy of the photo library's state whenever the root changes.
+    PhotoImageProvider *installed = PhotoImageProvider::install(engine);
+    AppServices *graph = &services;
+    auto updateResolver = [graph, installed] {
+        const PhotoLibraryService library = graph->photoLibrary();
+        installed->setResolver([library](const QString &path) {
+            if (!library.root())
+                return QString();
+            try {
+                return library.resolvePhoto(path);
+            } catch (const std::exception &) {
+                return QString(); // a path that leaves the library shows nothing
+            }
+        });
+    };
+    updateResolver();
+    QObject::connect(&services.settings(), &SettingsNotifier::stateChanged, &engine, updateResolver);
+}

@@ -1,0 +1,164 @@
+#include "app/import_actions.h"
+
+#include <QImageReader>
+#include <QPointer>
+
+#include "app/platform_services.h"
+#include "app/prompts.h"
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+#include "providers/pending_photo_notifier.h"
+#include "providers/sync_notifier.h"
+#include "utils/log.h"
+
+namespace {
+const QString kShellTag = QStringLiteral("AppShell");
+
+// "Pick Photos": several image files through the platform's file chooser.
+class PlatformImagePicker : public ImageFilePicker {
+public:
+    explicit PlatformImagePicker(PlatformServices &platform) : m_platform(platform) {}
+    QCoro::Task<std::optional<QStringList>> pickImages() override
+    {
+        QCoro::Task<QStringList> picking = m_platform.pickFiles(QStringLiteral("Pick Photos"), importImageNameFilters());
+        const QStringList files = co_await picking;
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return files;
+    }
+
+private:
+    PlatformServices &m_platform;
+};
+
+// "Import Folder": the platform's folder chooser, without a title.
+class PlatformFolderPicker : public FolderPicker {
+public:
+    explicit PlatformFolderPicker(PlatformServices &platform) : m_platform(platform) {}
+    QCoro::Task<std::optional<QString>> pickFolder() override { return m_platform.pickFolder(QString()); }
+
+private:
+    PlatformServices &m_platform;
+};
+
+QString counted(int n, const QString &one, const QString &many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+} // namespace
+
+// The import's view of the window: shown while a prompt host is there to show its messages.
+class ImportActions::PromptScreen : public ImportScreen {
+public:
+    explicit PromptScreen(Prompts &prompts) : m_prompts(&prompts) {}
+    bool isShown() const override { return m_prompts && m_prompts->hostAttached(); }
+    void showMessage(const QString &text, std::optional<int> durationMs) override
+    {
+        if (m_prompts)
+            m_prompts->message(text, QString(), {}, durationMs);
+    }
+    QCoro::Task<bool> askPlaceUnplaced(int count) override
+    {
+        QPointer<Prompts> prompts = m_prompts;
+        if (!prompts)
+            co_return false;
+        QCoro::Task<QString> asking = prompts->ask(
+            catchimport::noGpsDialogTitle(), catchimport::noGpsDialogText(count),
+            {{QStringLiteral("Save as Pending"), QStringLiteral("import_save_pending")},
+             {QStringLiteral("Pick Location"), QStringLiteral("import_pick_location")}},
+            QStringLiteral("import_no_gps_dialog"));
+        const QString answer = co_await asking;
+        co_return answer == QLatin1String("Pick Location");
+    }
+    QCoro::Task<std::optional<GeoPosition>> pickLocation() override
+    {
+        // The location picker screen does not exist yet: until it does, choosing "Pick Location"
+        // behaves as a picker closed without a position, so the photos are saved as pending.
+        co_return std::nullopt;
+    }
+
+private:
+    QPointer<Prompts> m_prompts;
+};
+
+QStringList importImageNameFilters()
+{
+    QStringList patterns;
+    auto add = [&patterns](const QString &extension) {
+        for (const QString &variant : {extension.toLower(), extension.toUpper()}) {
+            const QString pattern = QStringLiteral("*.") + variant;
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+        }
+    };
+    for (const char *known : {"jpg", "jpeg", "png"})
+        add(QString::fromLatin1(known));
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        add(QString::fromLatin1(format));
+    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+}
+
+QString syncOutcomeMessage(const SyncState &state, const SyncReport &report)
+{
+    if (state.error)
+        return QStringLiteral("Import stopped: ") + *state.error;
+    if (report.cancelled)
+        return QStringLiteral("Import cancelled: ") + counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
+               QStringLiteral(" stored");
+    return QStringLiteral("Imported ") + counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
+           QStringLiteral(", ") +
+           counted(report.pendingPhotos, QStringLiteral("pending photo"), QStringLiteral("pending photos")) +
+           QStringLiteral(", ") + counted(report.trips, QStringLiteral("trip"), QStringLiteral("trips"));
+}
+
+ImportActions::ImportActions(ImportRefs refs, PlatformServices &platform, Prompts &prompts, QObject *parent)
+    : QObject(parent), m_screen(std::make_shared<PromptScreen>(prompts)), m_refs(refs), m_prompts(prompts)
+{
+    if (!m_refs.imagePicker) {
+        m_imagePicker = std::make_unique<PlatformImagePicker>(platform);
+        m_refs.imagePicker = m_imagePicker.get();
+    }
+    if (!m_refs.folderPicker) {
+        m_folderPicker = std::make_unique<PlatformFolderPicker>(platform);
+        m_refs.folderPicker = m_folderPicker.get();
+    }
+}
+
+ImportActions::~ImportActions() = default;
+
+void ImportActions::pickPhotos()
+{
+    auto run = [](QPointer<ImportActions> self, std::shared_ptr<ImportScreen> screen,
+                  ImportRefs refs) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<bool> importing = importCatchPhoto(screen.get(), refs);
+            co_await importing;
+        } catch (const std::exception &e) {
+            Log::error(kShellTag, QStringLiteral("Photo import failed"), e);
+            if (self && screen->isShown())
+                self->m_prompts.message(QStringLiteral("Import failed: ") + errorText(e));
+        }
+    };
+    QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs);
+    QCoro::connect(std::move(running), this, [] {});
+}
+
+void ImportActions::importFolder()
+{
+    auto run = [](ImportRefs refs) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> importing = importCatchFolder(refs);
+            co_await importing;
+        } catch (const std::exception &e) {
+            Log::error(kShellTag, QStringLiteral("Folder import failed"), e);
+        }
+    };
+    QCoro::Task<void> running = run(m_refs);
+    QCoro::connect(std::move(running), this, [] {});
+}
+
+void ImportActions::startFolderSync(const QString &folder)
+{
+    QCoro::Task<void> running = m_refs.sync->startSync(m_refs.catches, folder, m_refs.pending, m_refs.trips);
+    QCoro::connect(std::move(running), this, [] {});
+}

@@ -1,0 +1,120 @@
+// The object graph as the application builds it: the venue state follows the journal's catch
+// holder and the settings' library root without anyone calling it by hand.
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "app/app_services.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
+#include "utils/coro.h"
+
+namespace {
+class NoPlatform : public PlatformServices {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<QStringList> pickFiles(QString, QStringList) override { co_return QStringList(); }
+    bool openUrl(const QUrl &) override { return false; }
+    QCoro::Task<std::optional<QString>> documentsFolder() override { co_return std::nullopt; }
+    QString appVersion() const override { return QStringLiteral("test"); }
+};
+
+// A graph over in-memory stores with the library at `root` saved as the user's choice.
+struct Graph {
+    explicit Graph(const QString &root)
+    {
+        preferences.setString(QStringLiteral("library_root_path"), root);
+        AppServicesOptions options;
+        options.serviceBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        options.preferences = &preferences;
+        options.secureStore = &secure;
+        options.platform = &platform;
+        options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
+        services = std::make_unique<AppServices>(options);
+        blockingWait(services->settings().loaded());
+    }
+    InMemoryPreferenceStore preferences;
+    InMemorySecureStore secure;
+    NoPlatform platform;
+    std::unique_ptr<AppServices> services;
+};
+
+Venue lake(const QString &name, double lat, double lng)
+{
+    Venue v;
+    v.id = newVenueId();
+    v.name = name;
+    v.type = VenueType::lake;
+    v.region = QStringLiteral("Clare");
+    v.country = QStringLiteral("IE");
+    v.latitude = lat;
+    v.longitude = lng;
+    return v;
+}
+
+Catch catchAt(double lat, double lng, const QString &photo)
+{
+    Catch c;
+    c.title = QStringLiteral("Pike");
+    c.latitude = lat;
+    c.longitude = lng;
+    c.date = DateTime::local(2024, 6, 1, 10, 0);
+    c.imagePaths = {photo};
+    return c;
+}
+} // namespace
+
+class TestAppServices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void venueValuesFollowTheCatchHolder();
+    void viewportEmptiesWhenTheLibraryChanges();
+};
+
+void TestAppServices::venueValuesFollowTheCatchHolder()
+{
+    QTemporaryDir root;
+    Graph graph(root.path());
+    AppServices &app = *graph.services;
+    const Venue derg = lake("Lough Derg", 52.9, -8.3);
+    blockingWait(app.venueList().upsertVenue(derg));
+    QTRY_COMPARE(app.venueList().venues().size(), 1);
+
+    // Catches added through the journal's holder reach the venue values; none was set by hand.
+    blockingWait(app.catches().addCatch(catchAt(52.905, -8.3, "photos/a.jpg")));
+    blockingWait(app.catches().addCatch(catchAt(10.0, 10.0, "photos/far.jpg")));
+    QCOMPARE(app.venueDerived().venueCatchesOf(derg).size(), 1);
+    QCOMPARE(app.venueDerived().recentVenues().size(), 1);
+    QCOMPARE(app.venueDerived().unmatchedCatchLocations().size(), 1);
+
+    const QString id = app.venueDerived().venueCatchesOf(derg).first().id;
+    blockingWait(app.catches().removeCatch(id));
+    QVERIFY(app.venueDerived().venueCatchesOf(derg).isEmpty());
+    QVERIFY(app.venueDerived().recentVenues().isEmpty());
+
+    // A second graph on the same library: the stored catch comes in with the holder's load.
+    blockingWait(app.catches().addCatch(catchAt(52.9, -8.3, "photos/b.jpg")));
+    Graph reopened(root.path());
+    QTRY_COMPARE(reopened.services->venueList().venues().size(), 1);
+    QTRY_COMPARE(reopened.services->venueDerived().venueCatchesAt(0).size(), 1);
+}
+
+void TestAppServices::viewportEmptiesWhenTheLibraryChanges()
+{
+    QTemporaryDir first, second;
+    Graph graph(first.path());
+    AppServices &app = *graph.services;
+    blockingWait(app.venueList().upsertVenue(lake("Inside", 53, -8)));
+    app.viewportVenues().setBounds(54, 52, -7, -9);
+    QTRY_COMPARE(app.viewportVenues().venues().size(), 1);
+
+    blockingWait(app.settings().setLibraryRootPath(second.path()));
+    QVERIFY(app.viewportVenues().venues().isEmpty());
+    // The new library's store answers the next query.
+    app.viewportVenues().setBounds(54, 52, -7, -9);
+    QTest::qWait(50);
+    QVERIFY(app.viewportVenues().venues().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAppServices)
+#include "test_app_services.moc"
