@@ -1,4 +1,5 @@
 #pragma once
-// The state of an asynchronous derived value: loading, a value, or an error text.
+// The state of an asynchronous derived value: not asked yet, waiting for an answer, answered, or
+// failed with an error text.
 
-enum class AsyncStatus { Loading, Ready, Failed };
+enum class AsyncStatus { Idle, Loading, Ready, Error };

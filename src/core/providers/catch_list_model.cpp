@@ -3,24 +3,18 @@
 #include "providers/catch_notifier.h"
 
 CatchListModel::CatchListModel(CatchNotifier &catches, QObject *parent)
-    : RecordListModel({{IdRole, "catchId"}, {TitleRole, "title"}, {SpeciesRole, "species"}, {DateRole, "date"},
-                       {ImagePathRole, "imagePath"}, {PhotoCountRole, "photoCount"}, {LatitudeRole, "latitude"},
-                       {LongitudeRole, "longitude"}, {WeightGramsRole, "weightGrams"}, {LengthMmRole, "lengthMm"}},
-                      parent),
-      m_catches(catches)
+    : RecordListModelOf({{IdRole, "catchId"}, {TitleRole, "title"}, {SpeciesRole, "species"}, {DateRole, "date"},
+                         {ImagePathRole, "imagePath"}, {PhotoCountRole, "photoCount"}, {LatitudeRole, "latitude"},
+                         {LongitudeRole, "longitude"}, {WeightGramsRole, "weightGrams"}, {LengthMmRole, "lengthMm"}},
+                        parent)
 {
-    connect(&catches, &CatchNotifier::changed, this, &CatchListModel::refresh);
-    refresh();
+    CatchNotifier *source = &catches;
+    connect(source, &CatchNotifier::changed, this, [this, source] { setRows(source->catches()); });
+    setRows(catches.catches());
 }
 
-int CatchListModel::sourceCount() const
+QVariant CatchListModel::rowValue(const Catch &c, int role) const
 {
-    return int(m_catches.catches().size());
-}
-
-QVariant CatchListModel::value(int row, int role) const
-{
-    const Catch &c = m_catches.catches().at(row);
     switch (role) {
     case IdRole: return c.id;
     case Qt::DisplayRole:

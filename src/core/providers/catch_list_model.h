@@ -1,11 +1,12 @@
 #pragma once
 // The library's catches for QML views.
 
+#include "models/catch.h"
 #include "providers/record_list_model.h"
 
 class CatchNotifier;
 
-class CatchListModel : public RecordListModel {
+class CatchListModel : public RecordListModelOf<Catch> {
     Q_OBJECT
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, SpeciesRole, DateRole, ImagePathRole, PhotoCountRole,
@@ -13,9 +14,6 @@ public:
     explicit CatchListModel(CatchNotifier &catches, QObject *parent = nullptr);
 
 protected:
-    int sourceCount() const override;
-    QVariant value(int row, int role) const override;
-
-private:
-    CatchNotifier &m_catches;
+    QString rowKey(const Catch &c) const override { return c.id; }
+    QVariant rowValue(const Catch &c, int role) const override;
 };

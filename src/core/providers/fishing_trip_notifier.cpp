@@ -3,6 +3,10 @@
 #include "services/database_service.h"
 #include "utils/log.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
 WeatherSource weatherSourceFor(const WeatherService *service)
 {
     if (!service)
@@ -119,26 +123,43 @@ QCoro::Task<FishingTrip> FishingTripNotifier::ensureTripForDate(DateTime date, d
 
 QCoro::Task<FishingTrip> FishingTripNotifier::fetchWeatherForTrip(FishingTrip trip)
 {
+    QPointer<FishingTripNotifier> self(this);
+    const QString tag = kTag;
     std::optional<WeatherData> weather;
     if (m_weather) {
-        QCoro::Task<std::optional<WeatherData>> fetching = m_weather(trip.date, trip.latitude, trip.longitude);
+        const WeatherSource source = m_weather;
+        QCoro::Task<std::optional<WeatherData>> fetching = source(trip.date, trip.latitude, trip.longitude);
         weather = co_await fetching;
     }
     if (!weather) {
-        Log::warn(kTag, QStringLiteral("No weather data for trip ") + logDateText(trip.date));
+        Log::warn(tag, QStringLiteral("No weather data for trip ") + logDateText(trip.date));
         co_return trip;
     }
-    trip.temperatureHighCelsius = weather->temperatureHighCelsius;
-    trip.temperatureLowCelsius = weather->temperatureLowCelsius;
-    trip.weatherCode = weather->weatherCode;
-    trip.conditions = weather->conditions;
-    trip.windSpeedKmh = weather->windSpeedKmh;
-    trip.windDirectionDegrees = weather->windDirectionDegrees;
-    trip.pressureHpa = weather->pressureHpa;
-    trip.humidityPercent = weather->humidityPercent;
-    trip.precipitationMm = weather->precipitationMm;
-    QCoro::Task<void> updating = updateTrip(trip);
+    if (!self)
+        co_return trip;
+    // The answer can take seconds: the trip may have been edited or removed meanwhile. The weather
+    // goes onto the trip as it is now; a trip that is gone stays gone.
+    FishingTrip current = trip;
+    if (!trip.id.isEmpty()) {
+        const auto it = std::find_if(m_trips.cbegin(), m_trips.cend(),
+                                     [&](const FishingTrip &t) { return t.id == trip.id; });
+        if (it == m_trips.cend()) {
+            Log::warn(tag, QStringLiteral("Trip removed before its weather arrived: ") + logDateText(trip.date));
+            co_return trip;
+        }
+        current = *it;
+    }
+    current.temperatureHighCelsius = weather->temperatureHighCelsius;
+    current.temperatureLowCelsius = weather->temperatureLowCelsius;
+    current.weatherCode = weather->weatherCode;
+    current.conditions = weather->conditions;
+    current.windSpeedKmh = weather->windSpeedKmh;
+    current.windDirectionDegrees = weather->windDirectionDegrees;
+    current.pressureHpa = weather->pressureHpa;
+    current.humidityPercent = weather->humidityPercent;
+    current.precipitationMm = weather->precipitationMm;
+    QCoro::Task<void> updating = updateTrip(current);
     co_await updating;
-    Log::info(kTag, QStringLiteral("Weather fetched for trip ") + logDateText(trip.date));
-    co_return trip;
+    Log::info(tag, QStringLiteral("Weather fetched for trip ") + logDateText(current.date));
+    co_return current;
 }

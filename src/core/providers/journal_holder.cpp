@@ -1,6 +1,7 @@
 #include "providers/journal_holder.h"
 
 #include "providers/settings_notifier.h"
+#include "utils/coro.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -28,20 +29,23 @@ void JournalHolder::followSettings(SettingsNotifier *settings)
     });
 }
 
+namespace {
+// The load as a task of its own: what it needs comes in as parameters, since a task outlives
+// any lambda that starts it.
+QCoro::Task<void> loadAndLog(QPointer<JournalHolder> holder, QString tag)
+{
+    if (!holder)
+        co_return;
+    try {
+        QCoro::Task<void> loading = holder->load();
+        co_await loading;
+    } catch (const std::exception &e) {
+        Log::error(tag, QStringLiteral("Load failed"), e);
+    }
+}
+} // namespace
+
 void JournalHolder::startLoad()
 {
-    QPointer<JournalHolder> self(this);
-    const QString tag = m_tag;
-    auto run = [self, tag]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        try {
-            QCoro::Task<void> loading = self->load();
-            co_await loading;
-        } catch (const std::exception &e) {
-            Log::error(tag, QStringLiteral("Load failed"), e);
-        }
-    };
-    QCoro::Task<void> task = run();
-    Q_UNUSED(task);
+    startDetached(this, loadAndLog(QPointer<JournalHolder>(this), m_tag));
 }

@@ -3,20 +3,15 @@
 #include "providers/pending_photo_notifier.h"
 
 PendingPhotoListModel::PendingPhotoListModel(PendingPhotoNotifier &photos, QObject *parent)
-    : RecordListModel({{IdRole, "photoId"}, {ImagePathRole, "imagePath"}, {DateRole, "date"}}, parent), m_photos(photos)
+    : RecordListModelOf({{IdRole, "photoId"}, {ImagePathRole, "imagePath"}, {DateRole, "date"}}, parent)
 {
-    connect(&photos, &PendingPhotoNotifier::changed, this, &PendingPhotoListModel::refresh);
-    refresh();
+    PendingPhotoNotifier *source = &photos;
+    connect(source, &PendingPhotoNotifier::changed, this, [this, source] { setRows(source->photos()); });
+    setRows(photos.photos());
 }
 
-int PendingPhotoListModel::sourceCount() const
+QVariant PendingPhotoListModel::rowValue(const PendingPhoto &p, int role) const
 {
-    return int(m_photos.photos().size());
-}
-
-QVariant PendingPhotoListModel::value(int row, int role) const
-{
-    const PendingPhoto &p = m_photos.photos().at(row);
     switch (role) {
     case IdRole: return p.id;
     case Qt::DisplayRole:

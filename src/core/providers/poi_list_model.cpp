@@ -4,9 +4,9 @@
 #include "providers/poi_registry.h"
 
 PoiListModel::PoiListModel(PoiRegistry &registry, const QString &venueName, QObject *parent)
-    : RecordListModel({{IdRole, "poiId"}, {TypeRole, "type"}, {LabelRole, "label"}, {TagsRole, "tags"},
-                       {LatitudeRole, "latitude"}, {LongitudeRole, "longitude"}},
-                      parent),
+    : RecordListModelOf({{IdRole, "poiId"}, {TypeRole, "type"}, {LabelRole, "label"}, {TagsRole, "tags"},
+                         {LatitudeRole, "latitude"}, {LongitudeRole, "longitude"}},
+                        parent),
       m_registry(registry), m_pois(registry.venuePoiProvider(venueName))
 {
     connect(m_pois, &PoiNotifier::changed, this, &PoiListModel::recompute);
@@ -16,13 +16,11 @@ PoiListModel::PoiListModel(PoiRegistry &registry, const QString &venueName, QObj
 
 void PoiListModel::recompute()
 {
-    m_filtered = m_pois ? filteredVenuePoiProvider(m_pois->pois(), m_registry.poiTagFilter()) : QList<Poi>();
-    refresh();
+    setRows(m_pois ? filteredVenuePoiProvider(m_pois->pois(), m_registry.poiTagFilter()) : QList<Poi>());
 }
 
-QVariant PoiListModel::value(int row, int role) const
+QVariant PoiListModel::rowValue(const Poi &p, int role) const
 {
-    const Poi &p = m_filtered.at(row);
     switch (role) {
     case IdRole: return p.id;
     case TypeRole: return p.type;

@@ -1,7 +1,6 @@
 #pragma once
 // The points of interest of one venue as the shared tag filter lets them through.
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -11,19 +10,18 @@
 class PoiNotifier;
 class PoiRegistry;
 
-class PoiListModel : public RecordListModel {
+class PoiListModel : public RecordListModelOf<Poi> {
     Q_OBJECT
 public:
     enum Role { IdRole = Qt::UserRole + 1, TypeRole, LabelRole, TagsRole, LatitudeRole, LongitudeRole };
     PoiListModel(PoiRegistry &registry, const QString &venueName, QObject *parent = nullptr);
 
 protected:
-    int sourceCount() const override { return int(m_filtered.size()); }
-    QVariant value(int row, int role) const override;
+    QString rowKey(const Poi &p) const override { return p.id; }
+    QVariant rowValue(const Poi &p, int role) const override;
 
 private:
     void recompute();
     PoiRegistry &m_registry;
     QPointer<PoiNotifier> m_pois;
-    QList<Poi> m_filtered;
 };

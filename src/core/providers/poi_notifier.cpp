@@ -1,30 +1,36 @@
 #include "providers/poi_notifier.h"
 
 #include "services/database_service.h"
+#include "utils/coro.h"
 #include "utils/log.h"
 
 #include <QPointer>
 
+namespace {
+QCoro::Task<void> loadOnce(QPointer<PoiNotifier> holder)
+{
+    try {
+        QCoro::Task<void> loading = holder->loadPois();
+        co_await loading;
+    } catch (const std::exception &e) {
+        Log::error(QStringLiteral("PoiProvider"), QStringLiteral("Load failed"), e);
+    }
+}
+} // namespace
+
 PoiNotifier::PoiNotifier(DatabaseService &db, QString venueName, QObject *parent)
     : QObject(parent), m_db(db), m_venueName(std::move(venueName))
 {
-    QPointer<PoiNotifier> self(this);
-    auto run = [self]() -> QCoro::Task<void> {
-        try {
-            QCoro::Task<void> loading = self->loadPois();
-            co_await loading;
-        } catch (const std::exception &e) {
-            Log::error(QStringLiteral("PoiProvider"), QStringLiteral("Load failed"), e);
-        }
-    };
-    QCoro::Task<void> task = run();
-    Q_UNUSED(task);
+    startDetached(this, loadOnce(QPointer<PoiNotifier>(this)));
 }
 
 QCoro::Task<void> PoiNotifier::loadPois()
 {
+    QPointer<PoiNotifier> self(this);
     QCoro::Task<QList<Poi>> reading = m_db.getPoisForVenue(m_venueName);
     QList<Poi> pois = co_await reading;
+    if (!self)
+        co_return;
     m_pois = std::move(pois);
     Q_EMIT changed();
 }

@@ -3,26 +3,24 @@
 #include "providers/trip_list.h"
 
 TripListModel::TripListModel(TripList &trips, QObject *parent)
-    : RecordListModel({{IdRole, "tripId"}, {DateRole, "date"}, {CatchCountRole, "catchCount"},
-                       {ConditionsRole, "conditions"}, {WeatherCodeRole, "weatherCode"},
-                       {TemperatureHighRole, "temperatureHighCelsius"}, {VenueNameRole, "venueName"},
-                       {FirstImagePathRole, "firstImagePath"}, {IsStoredRole, "isStored"}},
-                      parent),
-      m_trips(trips)
+    : RecordListModelOf({{IdRole, "tripId"}, {DateRole, "date"}, {CatchCountRole, "catchCount"},
+                         {ConditionsRole, "conditions"}, {WeatherCodeRole, "weatherCode"},
+                         {TemperatureHighRole, "temperatureHighCelsius"}, {VenueNameRole, "venueName"},
+                         {FirstImagePathRole, "firstImagePath"}, {IsStoredRole, "isStored"}},
+                        parent)
 {
-    connect(&trips, &TripList::changed, this, &TripListModel::takeSnapshot);
-    takeSnapshot();
+    TripList *source = &trips;
+    connect(source, &TripList::changed, this, [this, source] { setRows(source->value()); });
+    setRows(trips.value());
 }
 
-void TripListModel::takeSnapshot()
+QString TripListModel::rowKey(const TripWithCatches &entry) const
 {
-    m_snapshot = m_trips.value();
-    refresh();
+    return QString::number(normalizeDate(entry.trip.date).microsecondsSinceEpoch());
 }
 
-QVariant TripListModel::value(int row, int role) const
+QVariant TripListModel::rowValue(const TripWithCatches &entry, int role) const
 {
-    const TripWithCatches &entry = m_snapshot.at(row);
     const FishingTrip &t = entry.trip;
     switch (role) {
     case IdRole: return t.id;

@@ -1,14 +1,13 @@
 #pragma once
-// The journal's days (a trip with its catches) for QML views.
-
-#include <QList>
+// The journal's days (a trip with its catches) for QML views; a row's key is its day, as the
+// placeholder trip of a day without a stored trip has no id yet.
 
 #include "providers/record_list_model.h"
 #include "providers/trip_with_catches.h"
 
 class TripList;
 
-class TripListModel : public RecordListModel {
+class TripListModel : public RecordListModelOf<TripWithCatches> {
     Q_OBJECT
 public:
     enum Role { IdRole = Qt::UserRole + 1, DateRole, CatchCountRole, ConditionsRole, WeatherCodeRole,
@@ -16,11 +15,6 @@ public:
     explicit TripListModel(TripList &trips, QObject *parent = nullptr);
 
 protected:
-    int sourceCount() const override { return int(m_snapshot.size()); }
-    QVariant value(int row, int role) const override;
-
-private:
-    void takeSnapshot();
-    TripList &m_trips;
-    QList<TripWithCatches> m_snapshot; // the rows the views were last told about
+    QString rowKey(const TripWithCatches &entry) const override;
+    QVariant rowValue(const TripWithCatches &entry, int role) const override;
 };

@@ -113,7 +113,7 @@ void TestVenueCatalogueState::browserErrorState()
 {
     m_server->answer("/api/venues", 503, "");
     SharedVenueBrowser browser(*m_api, "IE");
-    QTRY_COMPARE(browser.status(), AsyncStatus::Failed);
+    QTRY_COMPARE(browser.status(), AsyncStatus::Error);
     QCOMPARE(browser.errorText(), QStringLiteral("Search failed: 503"));
 }
 

@@ -17,6 +17,10 @@
 
 #include <QTemporaryDir>
 
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
 namespace {
 Catch makeCatch(const QString &id, const DateTime &date, QStringList paths = {}, std::optional<QString> species = {})
 {
@@ -54,6 +58,37 @@ Poi makePoi(const QString &id, QStringList tags)
     return p;
 }
 
+// A holder whose load waits a little and then fails.
+class SlowFailingHolder : public JournalHolder {
+public:
+    explicit SlowFailingHolder(DatabaseService &db) : JournalHolder(db, QStringLiteral("SlowHolder"), nullptr) {}
+    QCoro::Task<void> load() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        throw std::runtime_error("disk gone");
+    }
+};
+
+// Overwrites the stack below the caller, where the frames of the calls it made before lay.
+[[gnu::noinline]] void scribbleStack()
+{
+    volatile unsigned char junk[16384];
+    for (auto &b : junk)
+        b = 0xA5;
+}
+
+QCoro::Task<std::optional<WeatherData>> slowWeather(std::optional<WeatherData> answer)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+    co_return answer;
+}
+
+QCoro::Task<void> failAfterAWhile()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("lost");
+}
+
 QStringList ids(const QList<Catch> &catches)
 {
     QStringList out;
@@ -81,6 +116,9 @@ private Q_SLOTS:
     void ensureTripForDateReusesTheDay();
     void ensureTripForDateFindsStoredTrip();
     void fetchWeatherStoresOrLeavesTrip();
+    void fetchWeatherKeepsEditsMadeWhileWaiting();
+    void failedLoadIsLoggedAfterStartReturned();
+    void detachedTaskFailureIsLogged();
     void loadsWhenLibraryRootChanges();
     void poiRegistryGivesSameHolder();
     void derivedValuesFollowTheirHolders();
@@ -295,6 +333,54 @@ void TestJournalState::fetchWeatherStoresOrLeavesTrip()
     QCOMPARE(trips.trips().at(0).weatherCode, std::optional<int>(3));
     QCOMPARE(asked.size(), 2);
     QVERIFY(log.contains(LogLevel::Info, "TripProvider", "Weather fetched for trip 2024-05-18 00:00:00.000"));
+}
+
+void TestJournalState::fetchWeatherKeepsEditsMadeWhileWaiting()
+{
+    WeatherData w;
+    w.temperatureHighCelsius = 21;
+    w.conditions = QStringLiteral("Clear sky");
+    FishingTripNotifier trips(*m_db, [w](DateTime, double, double) { return slowWeather(w); });
+    const FishingTrip asked = blockingWait(trips.ensureTripForDate(DateTime::local(2024, 5, 18, 7), 53, -6));
+    const FishingTrip other = blockingWait(trips.ensureTripForDate(DateTime::local(2024, 5, 19, 7), 53, -6));
+
+    // The venue is picked while the weather request is out.
+    QCoro::Task<FishingTrip> fetching = trips.fetchWeatherForTrip(asked);
+    FishingTrip edited = asked;
+    edited.venueName = QStringLiteral("Lough Ree");
+    blockingWait(trips.updateTrip(edited));
+    const FishingTrip result = blockingWait(std::move(fetching));
+    const FishingTrip stored = *blockingWait(m_db->getTripByDate(asked.date));
+    QCOMPARE(stored.venueName, std::optional<QString>("Lough Ree"));
+    QCOMPARE(stored.conditions, std::optional<QString>("Clear sky"));
+    QCOMPARE(result, stored);
+    QCOMPARE(trips.trips().at(0), stored);
+
+    // A trip removed while its weather was on the way is not written back.
+    LogCapture log;
+    QCoro::Task<FishingTrip> lost = trips.fetchWeatherForTrip(other);
+    blockingWait(trips.removeTrip(other.id));
+    blockingWait(std::move(lost));
+    QVERIFY(!blockingWait(m_db->getTripByDate(other.date)));
+    QCOMPARE(trips.trips().size(), 1);
+    QVERIFY(!log.contains(LogLevel::Info, "TripProvider", "Weather fetched for trip 2024-05-19 00:00:00.000"));
+}
+
+void TestJournalState::failedLoadIsLoggedAfterStartReturned()
+{
+    LogCapture log;
+    SlowFailingHolder holder(*m_db);
+    holder.startLoad();
+    scribbleStack();
+    QTRY_VERIFY(log.contains(LogLevel::Error, "SlowHolder", "Load failed"));
+}
+
+void TestJournalState::detachedTaskFailureIsLogged()
+{
+    LogCapture log;
+    QObject context;
+    startDetached(&context, failAfterAWhile());
+    QTRY_VERIFY(log.contains(LogLevel::Error, "QObject", "Background task failed"));
 }
 
 void TestJournalState::loadsWhenLibraryRootChanges()

@@ -5,6 +5,7 @@
 #include "utils/log.h"
 #include "venues/portal_links.h"
 #include "venues/providers/venue_list_model.h"
+#include "model_snapshot.h"
 #include "services/preference_store.h"
 #include "venues/providers/first_run_catalog_prompt.h"
 #include "venues/providers/venue_list_notifier.h"
@@ -408,7 +409,8 @@ void TestVenueState::listModel()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     Venue a = venue("A", 0, "Clare", VenueType::canal);
     a.boundaryPoints = BoundaryPoints{{1, 2}, {3, 4}};
-    model.setVenues({a, venue("B")});
+    Venue b = venue("B");
+    model.setVenues({a, b});
     QCOMPARE(model.rowCount(), 2);
     const QModelIndex first = model.index(0);
     QCOMPARE(model.data(first, VenueListModel::NameRole).toString(), QStringLiteral("A"));
@@ -417,8 +419,18 @@ void TestVenueState::listModel()
     QCOMPARE(model.data(first, VenueListModel::BoundaryPointsRole).toList().size(), 2);
     QVERIFY(!model.data(model.index(1), VenueListModel::BoundaryPointsRole).isValid());
     QVERIFY(model.roleNames().values().contains("typeColor"));
+
+    // Rows are matched by name: a new venue is inserted, a changed one is changed in place.
+    ModelSignalLog log(&model);
+    b.ranking = 7;
+    model.setVenues({venue("C"), a, b});
+    QCOMPARE(log.take(), (QStringList{"insert 0-0", "change 2-2"}));
+    QCOMPARE(model.data(model.index(2), VenueListModel::RankingRole).toLongLong(), 7);
+    model.setVenues({venue("C"), a, b});
+    QCOMPARE(log.take(), QStringList{"change 0-0"}); // a new id for C
     model.setPackages({});
     QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(log.take(), QStringList{"remove 0-2"});
 }
 
 QTEST_GUILESS_MAIN(TestVenueState)

@@ -1,11 +1,7 @@
 #include "venues/providers/shared_venue_browser.h"
 
-#include "utils/log.h"
-
-#include <QPointer>
-
 SharedVenueBrowser::SharedVenueBrowser(const VenueApiService &api, QString homeCountry, QObject *parent)
-    : QObject(parent), m_api(api), m_homeCountry(std::move(homeCountry))
+    : AsyncQuery(parent), m_api(api), m_homeCountry(std::move(homeCountry))
 {
     refresh();
 }
@@ -68,32 +64,6 @@ std::optional<QString> SharedVenueBrowser::effectiveCountry() const
 
 void SharedVenueBrowser::refresh()
 {
-    const quint64 generation = ++m_generation;
-    m_status = AsyncStatus::Loading;
-    Q_EMIT resultChanged();
-    auto run = [](QPointer<SharedVenueBrowser> self, QCoro::Task<VenueSearchResult> task,
-                  quint64 generation) -> QCoro::Task<void> {
-        std::optional<VenueSearchResult> result;
-        QString error;
-        try {
-            result = co_await std::move(task);
-        } catch (const std::exception &e) {
-            error = ::errorText(e);
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (result) {
-            self->m_result = std::move(*result);
-            self->m_error.clear();
-            self->m_status = AsyncStatus::Ready;
-        } else {
-            self->m_error = error;
-            self->m_status = AsyncStatus::Failed;
-        }
-        Q_EMIT self->resultChanged();
-    };
-    QCoro::connect(run(QPointer<SharedVenueBrowser>(this),
-                       m_api.searchVenues(effectiveCountry(), m_search, m_type, m_region, m_page, kPageSize),
-                       generation),
-                   this, [] {});
+    startRequest(m_api.searchVenues(effectiveCountry(), m_search, m_type, m_region, m_page, kPageSize),
+                 [this](VenueSearchResult result) { m_result = std::move(result); });
 }

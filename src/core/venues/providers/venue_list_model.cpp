@@ -1,34 +1,30 @@
 #include "venues/providers/venue_list_model.h"
 
+VenueListModel::VenueListModel(QObject *parent)
+    : RecordListModelOf({{IdRole, "venueId"}, {NameRole, "name"}, {TypeRole, "type"},
+                         {TypeLabelRole, "typeLabel"}, {TypeIconRole, "typeIcon"}, {TypeColorRole, "typeColor"},
+                         {IsAreaTypeRole, "isAreaType"}, {RegionRole, "region"}, {CountryRole, "country"},
+                         {LatitudeRole, "latitude"}, {LongitudeRole, "longitude"},
+                         {DescriptionRole, "description"}, {FishSpeciesRole, "fishSpecies"},
+                         {BoundaryPointsRole, "boundaryPoints"}, {HiddenRole, "hidden"},
+                         {VisibilityRole, "visibility"}, {PublishedByRole, "publishedBy"},
+                         {PublishedVersionRole, "publishedVersion"}, {IsDownloadedRole, "isDownloaded"},
+                         {ImagePathsRole, "imagePaths"}, {RankingRole, "ranking"}, {PoiCountRole, "poiCount"}},
+                        parent)
+{
+}
+
 void VenueListModel::setVenues(const QList<Venue> &venues)
 {
     QList<VenuePackage> items;
     items.reserve(venues.size());
     for (const auto &v : venues)
         items.append({v, {}});
-    setPackages(items);
+    setRows(std::move(items));
 }
 
-void VenueListModel::setPackages(const QList<VenuePackage> &packages)
+QVariant VenueListModel::rowValue(const VenuePackage &item, int role) const
 {
-    const bool countChanges = packages.size() != m_items.size();
-    beginResetModel();
-    m_items = packages;
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
-}
-
-int VenueListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-QVariant VenueListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const VenuePackage &item = m_items[index.row()];
     const Venue &v = item.venue;
     switch (role) {
     case Qt::DisplayRole:
@@ -85,32 +81,4 @@ QVariant VenueListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> VenueListModel::roleNames() const
-{
-    return {
-        {IdRole, "venueId"},
-        {NameRole, "name"},
-        {TypeRole, "type"},
-        {TypeLabelRole, "typeLabel"},
-        {TypeIconRole, "typeIcon"},
-        {TypeColorRole, "typeColor"},
-        {IsAreaTypeRole, "isAreaType"},
-        {RegionRole, "region"},
-        {CountryRole, "country"},
-        {LatitudeRole, "latitude"},
-        {LongitudeRole, "longitude"},
-        {DescriptionRole, "description"},
-        {FishSpeciesRole, "fishSpecies"},
-        {BoundaryPointsRole, "boundaryPoints"},
-        {HiddenRole, "hidden"},
-        {VisibilityRole, "visibility"},
-        {PublishedByRole, "publishedBy"},
-        {PublishedVersionRole, "publishedVersion"},
-        {IsDownloadedRole, "isDownloaded"},
-        {ImagePathsRole, "imagePaths"},
-        {RankingRole, "ranking"},
-        {PoiCountRole, "poiCount"},
-    };
 }

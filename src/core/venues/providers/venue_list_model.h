@@ -1,13 +1,12 @@
 #pragma once
-// VenueListModel: a list of venues (or catalogue packages) for QML list and grid views.
+// VenueListModel: a list of venues (or catalogue packages) for QML list and grid views. Rows are
+// matched by venue name, as the venue list identifies its venues.
 
+#include "providers/record_list_model.h"
 #include "venues/models/venue.h"
 
-#include <QAbstractListModel>
-
-class VenueListModel : public QAbstractListModel {
+class VenueListModel : public RecordListModelOf<VenuePackage> {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -34,20 +33,13 @@ public:
         PoiCountRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit VenueListModel(QObject *parent = nullptr);
 
     void setVenues(const QList<Venue> &venues);
-    void setPackages(const QList<VenuePackage> &packages);
-    const QList<VenuePackage> &packages() const { return m_items; }
-    int count() const { return int(m_items.size()); }
+    void setPackages(const QList<VenuePackage> &packages) { setRows(packages); }
+    const QList<VenuePackage> &packages() const { return rows(); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QList<VenuePackage> m_items;
+protected:
+    QString rowKey(const VenuePackage &item) const override { return item.venue.name; }
+    QVariant rowValue(const VenuePackage &item, int role) const override;
 };

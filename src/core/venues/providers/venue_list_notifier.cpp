@@ -1,5 +1,6 @@
 #include "venues/providers/venue_list_notifier.h"
 
+#include "utils/coro.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -94,16 +95,13 @@ void VenueListNotifier::libraryRootChanged(const std::optional<QString> &root)
 
 void VenueListNotifier::scheduleLoad()
 {
-    QTimer::singleShot(0, this, [this] {
-        QCoro::connect(
-            [](QPointer<VenueListNotifier> self) -> QCoro::Task<void> {
-                try {
-                    if (self)
-                        co_await self->loadVenues();
-                } catch (const std::exception &e) {
-                    Log::error(kTag, QStringLiteral("Loading venues failed"), e);
-                }
-            }(QPointer<VenueListNotifier>(this)),
-            this, [] {});
-    });
+    auto run = [](QPointer<VenueListNotifier> self) -> QCoro::Task<void> {
+        try {
+            if (self)
+                co_await self->loadVenues();
+        } catch (const std::exception &e) {
+            Log::error(kTag, QStringLiteral("Loading venues failed"), e);
+        }
+    };
+    QTimer::singleShot(0, this, [this, run] { startDetached(this, run(QPointer<VenueListNotifier>(this))); });
 }

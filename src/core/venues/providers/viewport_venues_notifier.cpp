@@ -1,5 +1,6 @@
 #include "venues/providers/viewport_venues_notifier.h"
 
+#include "utils/coro.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
 
@@ -31,8 +32,7 @@ void ViewportVenuesNotifier::setBounds(double north, double south, double east, 
             Log::warn(QStringLiteral("VenuesInViewport"), QStringLiteral("findInBounds failed"), e);
         }
     };
-    QCoro::connect(run(QPointer<ViewportVenuesNotifier>(this), m_query(north, east, south, west), request), this,
-                   [] {});
+    startDetached(this, run(QPointer<ViewportVenuesNotifier>(this), m_query(north, east, south, west), request));
 }
 
 void ViewportVenuesNotifier::reset()
