@@ -41,6 +41,7 @@
 #include "services/weather_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "import_abort_point.h"
 #include "venue_commands.h"
 
 namespace {
@@ -200,6 +201,7 @@ void runImport(const QStringList &args, QTextStream &out)
     blockingWait(pending.loadPendingPhotos());
     RawSyncService sync(db, library);
     SyncNotifier notifier(sync);
+    const cli::ImportAbortPoint abortPoint; // interrupted-import tests only
 
     QTextStream err(stderr);
     const bool tty = isatty(fileno(stderr));
@@ -210,10 +212,8 @@ void runImport(const QStringList &args, QTextStream &out)
     blockingWait(notifier.startSync(&catches, folder, &pending, &trips));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
-    const SyncReport &r = notifier.lastReport();
-    out << "Imported " << r.found << " image files: " << r.newCatches << " new catches, " << r.pendingPhotos
-        << " pending photos, " << r.trips << " trips, " << r.tripsWithWeather << " trips with weather, " << r.skipped
-        << " skipped\n";
+    // After an error too: what the run stored before it stays stored and is told.
+    out << syncReportSummary(notifier.lastReport()) << '\n';
     if (notifier.state().error) {
         out.flush();
         throw CommandFailure{notifier.stoppedMessage()};
