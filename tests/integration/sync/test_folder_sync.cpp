@@ -121,6 +121,7 @@ private Q_SLOTS:
     void futureDatedPhotoSkipsOnlyItsDay();
     void laterSyncFetchesMissingWeather();
     void rerunAfterInterruptionCompletesTheLibrary();
+    void copiesCutShortAreNeverTakenOver();
 
 private:
     QString makeSampleFolder(const QString &folder);
@@ -703,6 +704,31 @@ void TestFolderSync::rerunAfterInterruptionCompletesTheLibrary()
     }
     QCOMPARE(j.notifier.lastReport().newCatches, 1);
     QCOMPARE(j.notifier.lastReport().trips, 2);
+}
+
+void TestFolderSync::copiesCutShortAreNeverTakenOver()
+{
+    const QString root = m_dir.filePath("partial-copies");
+    const QString folder = m_dir.filePath("partial-copies-camera");
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 160});
+    // A crash in the middle of a copy leaves "<name>.part": an old one is removed, a recent one
+    // (a copy still running in another process) is left alone; neither is taken for a photo.
+    const QString stale = root + "/Lunkerlog/photos/2024/05/old.jpg.part";
+    const QString recent = root + "/Lunkerlog/photos/2024/05/new.jpg.part";
+    QVERIFY(QDir().mkpath(QFileInfo(stale).path()));
+    QVERIFY(QFile::copy(folder + "/a.jpg", stale));
+    QVERIFY(QFile::copy(folder + "/a.jpg", recent));
+    {
+        QFile f(stale);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    Journal j(root, m_server.baseUrl());
+    j.run(folder);
+    QCOMPARE(j.catches.catches().size(), 1);
+    QVERIFY(!j.catches.catches().first().imagePaths.first().endsWith(".part"));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(recent));
 }
 
 QTEST_MAIN(TestFolderSync)
