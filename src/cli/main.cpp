@@ -41,6 +41,7 @@
 #include "services/secure_store.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "import_abort_point.h"
 #include "venue_commands.h"
 
 namespace {
@@ -228,6 +229,7 @@ void runImport(const Invocation &call, QTextStream &out)
     graph.loadJournal();
     AppServices &services = graph.services();
     SyncNotifier &notifier = services.sync();
+    const cli::ImportAbortPoint abortPoint; // interrupted-import tests only
 
     QTextStream err(stderr);
     const bool tty = isatty(fileno(stderr));
@@ -238,10 +240,8 @@ void runImport(const Invocation &call, QTextStream &out)
     blockingWait(notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips()));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
-    const SyncReport &r = notifier.lastReport();
-    out << "Imported " << r.found << " image files: " << r.newCatches << " new catches, " << r.pendingPhotos
-        << " pending photos, " << r.trips << " trips, " << r.tripsWithWeather << " trips with weather, " << r.skipped
-        << " skipped\n";
+    // After an error too: what the run stored before it stays stored and is told.
+    out << syncReportSummary(notifier.lastReport()) << '\n';
     if (notifier.state().error) {
         out.flush();
         throw CommandFailure{notifier.stoppedMessage()};

@@ -202,7 +202,8 @@ void JournalDatabase::open()
     const int version = db->execAndGet("PRAGMA user_version").getInt();
     if (version != 0 && version != schemaVersion)
         throw JournalDataError(
-            QStringLiteral("Unsupported journal schema version %1 in %2 (expected %3)").arg(version).arg(m_path).arg(schemaVersion));
+            QStringLiteral("Unsupported journal schema version %1 in %2 (expected %3)")
+                .arg(QString::number(version), m_path, QString::number(schemaVersion)));
     m_db = std::move(db);
     if (version == 0) {
         try {
@@ -236,6 +237,7 @@ void JournalDatabase::close()
     }
     m_batchDepth = 0;
     m_batchOpen = false;
+    m_batchFailure.reset();
     m_db.reset();
     m_closed = true;
 }
@@ -253,9 +255,11 @@ void JournalDatabase::endBatch()
 {
     if (m_batchDepth == 0)
         return;
-    if (--m_batchDepth > 0 || !m_batchOpen)
+    if (--m_batchDepth > 0)
         return;
-    commitBatch();
+    m_batchFailure.reset(); // reported already, by the write whose commit failed
+    if (m_batchOpen)
+        commitBatch();
 }
 
 void JournalDatabase::commitBatch()
@@ -264,15 +268,25 @@ void JournalDatabase::commitBatch()
     SQLite::Database &db = connection();
     try {
         db.exec("COMMIT");
-    } catch (...) {
+    } catch (const std::exception &e) {
         try {
             if (!sqlite3_get_autocommit(db.getHandle()))
                 db.exec("ROLLBACK");
         } catch (...) {
             // The commit's failure is the one the caller needs to see.
         }
-        throw;
+        const QString message = QStringLiteral("Could not save the journal: ") + QString::fromUtf8(e.what());
+        if (m_batchDepth > 0)
+            m_batchFailure = message;
+        throw JournalCommitError(message);
     }
+}
+
+void JournalDatabase::throwIfBatchFailed() const
+{
+    // The batch's earlier writes are gone; a later write must not be stored as if they were not.
+    if (m_batchFailure)
+        throw JournalCommitError(*m_batchFailure);
 }
 
 void JournalDatabase::flushBatch()
@@ -333,6 +347,7 @@ void JournalDatabase::upsertRows(const JournalTable &table, const QList<JournalR
 {
     if (rows.isEmpty())
         return;
+    throwIfBatchFailed();
     for (const JournalRow &row : rows) {
         if (row.values.size() != table.columns.size())
             throw JournalDataError(QStringLiteral("A row of %1 has %2 values for %3 columns")
@@ -393,6 +408,7 @@ QList<JournalRow> JournalDatabase::selectRows(const JournalTable &table, const Q
 
 void JournalDatabase::deleteWhere(const JournalTable &table, const QString &where, const QList<SqlValue> &arguments)
 {
+    throwIfBatchFailed();
     QString sql = QStringLiteral("DELETE FROM %1").arg(table.name);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;

@@ -54,6 +54,13 @@ public:
     explicit JournalDataError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The commit of a write batch failed (disk full, I/O error): the writes the batch held since its
+// last commit were rolled back. Later writes of the same batch raise it again until the batch ends.
+class JournalCommitError : public std::runtime_error {
+public:
+    explicit JournalCommitError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
 class JournalDatabase {
 public:
     static constexpr int schemaVersion = 1;
@@ -98,8 +105,8 @@ public:
     // write does not wait for the disk on its own. Closing the database commits an open batch.
     static constexpr qint64 kBatchCommitMs = 250;
     void beginBatch();
-    // Commits when the outermost batch ends; raises when the commit fails (the batch's open
-    // transaction is then rolled back).
+    // Commits when the outermost batch ends; raises JournalCommitError when the commit fails (the
+    // batch's open transaction is then rolled back).
     void endBatch();
     bool inBatch() const { return m_batchDepth > 0; }
     // Commits what the open batch holds so far and goes on batching.
@@ -121,6 +128,7 @@ private:
     void open();
     void commitBatchIfDue(bool force = false);
     void commitBatch();
+    void throwIfBatchFailed() const;
     void createSchema();
 
     QString m_path;
@@ -129,6 +137,7 @@ private:
     int m_savepointDepth = 0;
     int m_batchDepth = 0;
     bool m_batchOpen = false; // the batch's BEGIN is in force
+    std::optional<QString> m_batchFailure; // a commit of the open batch failed
     QElapsedTimer m_batchAge;
     std::unique_ptr<CatchesDao> m_catches;
     std::unique_ptr<TripsDao> m_trips;

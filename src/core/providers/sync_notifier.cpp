@@ -27,6 +27,11 @@ void SyncNotifier::publish(SyncState next)
     Q_EMIT stateChanged();
 }
 
+QString SyncNotifier::reportText() const
+{
+    return m_state.report ? syncReportSummary(*m_state.report) : QString();
+}
+
 QString SyncNotifier::stoppedMessage() const
 {
     return m_state.error ? QStringLiteral("Import stopped: ") + *m_state.error : QString();
@@ -41,6 +46,7 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
     m_cancelRequested = false;
     SyncState starting = m_state.copyWith(SyncStatus::syncing);
     starting.error.reset();
+    starting.report.reset();
     publish(std::move(starting));
 
     QPointer<SyncNotifier> self(this);
@@ -49,7 +55,8 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
         if (!self || self->m_cancelRequested)
             return false;
         self->publish(self->m_state.copyWith(std::nullopt, event.total, event.processed, event.currentFile));
-        Log::info(kTag, QStringLiteral("Sync progress: %1/%2").arg(event.processed).arg(event.total));
+        Log::info(kTag, QStringLiteral("Sync progress: ") + QString::number(event.processed) + QLatin1Char('/') +
+                            QString::number(event.total));
         return true;
     };
     std::optional<QString> failure;
@@ -57,6 +64,11 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
     try {
         QCoro::Task<SyncReport> running = service.sync(catches, folder, pending, trips, onProgress);
         report = co_await running;
+    } catch (const SyncError &e) {
+        // What the run stored before the error stays stored, and is told.
+        failure = ::errorText(e);
+        report = e.report();
+        Log::error(kTag, QStringLiteral("Sync failed"), e);
     } catch (const std::exception &e) {
         failure = ::errorText(e);
         Log::error(kTag, QStringLiteral("Sync failed"), e);
@@ -66,6 +78,7 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
     m_report = report;
     SyncState finished = m_state.copyWith(SyncStatus::done);
     finished.error = failure;
+    finished.report = report;
     publish(std::move(finished));
-    Log::info(kTag, QStringLiteral("Sync complete: %1 files processed").arg(m_state.total));
+    Log::info(kTag, QStringLiteral("Sync complete: ") + QString::number(m_state.total) + QStringLiteral(" files processed"));
 }

@@ -23,6 +23,8 @@ struct SyncState {
     QString currentFile;
     // Set when the last run was ended by an error of the library; cleared when a run starts.
     std::optional<QString> error;
+    // What the last run stored (after an error: what it had stored by then); cleared when a run starts.
+    std::optional<SyncReport> report;
 
     SyncState copyWith(std::optional<SyncStatus> status = {}, std::optional<int> total = {},
                        std::optional<int> processed = {}, std::optional<QString> currentFile = {}) const;
@@ -36,6 +38,7 @@ class SyncNotifier : public QObject {
     Q_PROPERTY(int processed READ processed NOTIFY stateChanged)
     Q_PROPERTY(QString currentFile READ currentFile NOTIFY stateChanged)
     Q_PROPERTY(QString error READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(QString report READ reportText NOTIFY stateChanged)
 public:
     inline static const QString kTag = QStringLiteral("SyncProvider");
 
@@ -55,6 +58,8 @@ public:
     int processed() const { return m_state.processed; }
     QString currentFile() const { return m_state.currentFile; }
     QString errorText() const { return m_state.error.value_or(QString()); }
+    // The last run's summary (syncReportSummary), or empty before the first run ends.
+    QString reportText() const;
 
     // "Import stopped: " + error, or empty when the last run was not stopped by an error.
     QString stoppedMessage() const;

@@ -65,16 +65,35 @@ LegacyJournalFiles loadLegacyJournal(const QString &legacyDir)
     return files;
 }
 
-bool quarantineLegacyFile(const QString &path, const QString &quarantineDir)
+namespace {
+// `name` itself when no file of that name is in `dir`, else "<stem> (n)<suffix>" for the first free n.
+QString freeNameIn(const QDir &dir, const QString &name)
+{
+    if (!QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = dir.filePath(stem + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+} // namespace
+
+std::optional<QString> quarantineLegacyFile(const QString &path, const QString &quarantineDir)
 {
     if (!QDir().mkpath(quarantineDir))
-        return false;
-    const QString target = QDir(quarantineDir).filePath(QFileInfo(path).fileName());
+        return std::nullopt;
+    const QString target = freeNameIn(QDir(quarantineDir), QFileInfo(path).fileName());
     if (QFile::rename(path, target))
-        return true;
+        return target;
     if (!QFile::copy(path, target))
-        return false;
-    return QFile::remove(path);
+        return std::nullopt;
+    // The copy is safe in quarantine; a source that cannot be deleted goes with the legacy folder.
+    QFile::remove(path);
+    return target;
 }
 
 QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString root)
@@ -106,10 +125,18 @@ QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString root)
         if (m_generation != generation || m_db.get() != db)
             throw std::runtime_error("The library was reconfigured while its legacy journal was being read");
 
+        // A corrupt file is never lost: it is counted only once it is in quarantine, and one that
+        // could not be put there keeps the legacy folder from being deleted below.
+        int leftInPlace = 0;
         for (const LegacyFileFailure &failure : files.failures) {
             Log::warn(kTag, QStringLiteral("Corrupt file quarantined during migration: ") + failure.path, failure.error);
-            ++m_quarantined;
-            quarantineLegacyFile(failure.path, quarantine);
+            if (quarantineLegacyFile(failure.path, quarantine)) {
+                ++m_quarantined;
+            } else {
+                ++leftInPlace;
+                Log::warn(kTag, QStringLiteral("Could not move a corrupt file to quarantine; leaving it in place: ") +
+                                    failure.path);
+            }
         }
 
         // Records without an id would otherwise all share the empty id and overwrite each other.
@@ -127,7 +154,10 @@ QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString root)
 
         const QString backup = library.filePath(QStringLiteral("data.backup.pre-sqlite"));
         if (QFileInfo::exists(backup)) {
-            QDir(legacy).removeRecursively();
+            if (leftInPlace == 0)
+                QDir(legacy).removeRecursively();
+            else
+                Log::warn(kTag, QStringLiteral("Corrupt files could not be quarantined; leaving data/ in place"));
         } else {
             std::error_code ec;
             std::filesystem::rename(QFile::encodeName(legacy).toStdString(), QFile::encodeName(backup).toStdString(), ec);
@@ -149,12 +179,9 @@ QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString root)
                         {}};
         Log::info(kTag, QStringLiteral("JSON → SQLite migration complete in %1ms: %2 catches, %3 trips, %4 pois, "
                                        "%5 pending, %6 quarantined")
-                            .arg(elapsed)
-                            .arg(files.catches.size())
-                            .arg(files.trips.size())
-                            .arg(files.pois.size())
-                            .arg(files.pending.size())
-                            .arg(m_quarantined));
+                            .arg(QString::number(elapsed), QString::number(files.catches.size()),
+                                 QString::number(files.trips.size()), QString::number(files.pois.size()),
+                                 QString::number(files.pending.size()), QString::number(m_quarantined)));
     } catch (const std::exception &e) {
         m_lastImport = {};
         m_lastImport.outcome = LegacyImportReport::Outcome::Failed;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "models/catch.h"
 #include "models/fishing_trip.h"
 #include "models/pending_photo.h"
@@ -40,7 +42,8 @@ Record decodeLegacyRecord(const QByteArray &bytes)
     return Record::fromJson(json);
 }
 
-// Moves a file that failed to import into `quarantineDir` under its own name: rename, else copy
-// and delete; leaves it in place when neither works (an existing file of that name is never
-// overwritten). Returns whether the file left the legacy folder.
-bool quarantineLegacyFile(const QString &path, const QString &quarantineDir);
+// Moves a file that failed to import into `quarantineDir`: rename, else copy and delete. It keeps
+// its own name when that is free, else gets the first free "<stem> (2).json", "<stem> (3).json", ...
+// (a file already in quarantine is never overwritten). Gives the path of the quarantined file, or
+// nothing when the file could not be put there (it is then still where it was).
+std::optional<QString> quarantineLegacyFile(const QString &path, const QString &quarantineDir);

@@ -18,12 +18,17 @@ namespace {
 // Runs on a worker thread; gives the failure instead of throwing across the thread boundary.
 std::exception_ptr copyIntoFolder(const QString &source, const QString &folder, const QString &target)
 {
+    const std::filesystem::path final(target.toStdU16String());
+    std::filesystem::path partial = final;
+    partial += PhotoLibraryService::kPartialSuffix;
     try {
         std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()));
-        std::filesystem::copy_file(std::filesystem::path(source.toStdU16String()),
-                                   std::filesystem::path(target.toStdU16String()),
+        std::filesystem::copy_file(std::filesystem::path(source.toStdU16String()), partial,
                                    std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(partial, final);
     } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         return std::current_exception();
     }
     return nullptr;
@@ -129,13 +134,28 @@ QCoro::Task<QString> PhotoLibraryService::importPendingPhoto(QString source, QSt
     co_return relative;
 }
 
-QString PhotoLibraryService::resolvePhoto(const QString &relativePath) const
+QString PhotoLibraryService::libraryFilePath(const QString &relativePath) const
 {
     const QString library = libraryFolder();
     if (!isSafeRelativePath(relativePath))
         throw UnsafeLibraryPath(relativePath);
-    const QString full = library + QLatin1Char('/') + relativePath;
+    return library + QLatin1Char('/') + relativePath;
+}
+
+QString PhotoLibraryService::resolvePhoto(const QString &relativePath) const
+{
+    const QString full = libraryFilePath(relativePath);
     if (!QFileInfo::exists(full))
         Log::warn(kTag, QStringLiteral("Resolved file does not exist: ") + relativePath);
     return full;
+}
+
+void PhotoLibraryService::logMissingPhotos(const QStringList &relativePaths) const
+{
+    if (relativePaths.isEmpty())
+        return;
+    const qsizetype n = relativePaths.size();
+    Log::warn(kTag, QStringLiteral("Resolved file does not exist: ") + QString::number(n) +
+                        (n == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+                        QStringLiteral(" of the journal (first: ") + relativePaths.first() + QLatin1Char(')'));
 }

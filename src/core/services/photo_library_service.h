@@ -36,7 +36,8 @@ public:
     const std::optional<QString> &root() const { return m_root; }
 
     // Copies `source` to photos/<year>/<MM>/<id><ext> (folders created as needed, an existing copy
-    // replaced) and gives the relative path. The copy runs on a worker thread.
+    // replaced) and gives the relative path. The copy runs on a worker thread; it is written beside
+    // the target as "<name>.part" and renamed, so an interrupted copy never looks like a photo.
     QCoro::Task<QString> importPhoto(QString source, DateTime date, QString id);
     // Copies `source` to photos/pending/<id><ext> and gives the relative path.
     QCoro::Task<QString> importPendingPhoto(QString source, QString id);
@@ -44,6 +45,14 @@ public:
     // The full path of a stored relative path (the file need not exist; a missing file is logged).
     // Refuses absolute paths and paths that climb out of the library folder.
     QString resolvePhoto(const QString &relativePath) const;
+    // The same path without looking at the disk, for callers that check many files at once and
+    // report the missing ones together (logMissingPhotos).
+    QString libraryFilePath(const QString &relativePath) const;
+    // One warning for photos of the journal that are not in the library:
+    // "Resolved file does not exist: <n> photo(s) of the journal (first: <path>)". Nothing when empty.
+    void logMissingPhotos(const QStringList &relativePaths) const;
+    // <root>/Lunkerlog
+    QString libraryFolderPath() const { return libraryFolder(); }
 
     // The extension of a file name: from its last "." to the end, lower-cased; "" when there is no
     // dot or the only dot is the first character.
@@ -52,6 +61,7 @@ public:
     static QString pendingPhotoRelativePath(const QString &id, const QString &extension);
     // Whether a stored path stays inside the library folder (relative, never above its start).
     static bool isSafeRelativePath(const QString &relativePath);
+    static constexpr const char *kPartialSuffix = ".part";
 
 private:
     const QString &requireRoot() const;

@@ -3,13 +3,15 @@
 // Runs on the UI thread as asynchronous steps; EXIF reads, content checks and copies run on worker
 // threads and are awaited, so the event loop keeps turning.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 class CatchNotifier;
 class DatabaseService;
@@ -24,7 +26,9 @@ struct SyncProgress {
     bool operator==(const SyncProgress &) const = default;
 };
 
-// What one run did; `skipped` counts photos recognised as already in the library.
+// What one run did. `trips` counts trips this run created, `tripsWithWeather` trips whose weather
+// it fetched; `skipped` counts photos recognised as already in the library; `daysWithoutTrip`
+// counts days whose trip could not be made (a date in the future, say).
 struct SyncReport {
     int found = 0;
     int newCatches = 0;
@@ -32,7 +36,24 @@ struct SyncReport {
     int trips = 0;
     int tripsWithWeather = 0;
     int skipped = 0;
+    int daysWithoutTrip = 0;
     bool cancelled = false;
+    bool operator==(const SyncReport &) const = default;
+};
+
+// "Imported 4 image files: 2 new catches, 1 pending photos, 2 trips, 2 trips with weather, 0 skipped"
+QString syncReportSummary(const SyncReport &report);
+
+// The error that ended a run, with the report of what the run had stored by then (as found on disk
+// after the error). what() is the original error's text.
+class SyncError : public std::runtime_error {
+public:
+    SyncError(const QString &message, SyncReport report)
+        : std::runtime_error(message.toStdString()), m_report(std::move(report)) {}
+    const SyncReport &report() const { return m_report; }
+
+private:
+    SyncReport m_report;
 };
 
 class RawSyncService {
@@ -44,11 +65,19 @@ public:
     // Receives every progress event; returning false cancels the run at that event.
     using ProgressSink = std::function<bool(const SyncProgress &)>;
 
-    RawSyncService(DatabaseService &db, PhotoLibraryService &library);
+    // EXIF reads that take longer than `slowExif` are logged as slow.
+    RawSyncService(DatabaseService &db, PhotoLibraryService &library,
+                   std::chrono::milliseconds slowExif = std::chrono::milliseconds(kSlowExifMs));
 
     // `catches` is required; without `pending` photos without a position are skipped, without
     // `trips` no trips are made and no weather is fetched. Errors of the library (copy, database)
-    // end the run and propagate.
+    // end the run and propagate as SyncError; the holders are then reloaded from disk and copies
+    // whose records did not reach the disk are removed.
+    //
+    // A photo whose bytes equal a library photo of the journal is not imported again; one whose
+    // bytes equal a copy that no record refers to (left by an interrupted run) reuses that copy.
+    // The trip phase walks the days of the new catches and of the stored catches recognised in
+    // this folder, so a run after an interrupted one completes their trips and weather.
     QCoro::Task<SyncReport> sync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
                                  FishingTripNotifier *trips, ProgressSink onProgress);
 
@@ -57,10 +86,11 @@ public:
     static QStringList listImageFiles(const QString &folder);
 
 private:
+    struct Run;
+    QCoro::Task<void> work(std::shared_ptr<Run> run, QString folder, ProgressSink onProgress);
+    QCoro::Task<void> recover(std::shared_ptr<Run> run);
+
     DatabaseService &m_db;
     PhotoLibraryService &m_library;
+    std::chrono::milliseconds m_slowExif;
 };
-
-// Library photos by file size, so a source photo is compared by content only with the library
-// files of the same size.
-using ContentIndex = QHash<qint64, QStringList>;

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #include "exceptions/validation_exception.h"
 #include "services/database_service.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void reconfigureOpensTheOtherLibrary();
     void writeBatchCommitsAsItGoesAndAtTheEnd();
     void writeBatchSurvivesReconfigureAndErrors();
+    void failedBatchCommitIsReported();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -115,14 +117,21 @@ void TestDatabaseService::configureFailuresPropagate()
     DatabaseService service;
     QVERIFY_THROWS_EXCEPTION(std::exception, blockingWait(service.configure(root())));
 
-    // A database of an unknown schema version: reading the import marker fails.
-    const QString other = m_dir->filePath("other");
+    // A database of an unknown schema version: reading the import marker fails, and the message
+    // names the file even when its path holds a placeholder.
+    const QString other = m_dir->filePath("other %1");
     QVERIFY(QDir().mkpath(other + "/Lunkerlog"));
     {
         SQLite::Database raw((other + "/Lunkerlog/journal.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         raw.exec("PRAGMA user_version = 7");
     }
-    QVERIFY_THROWS_EXCEPTION(JournalDataError, blockingWait(service.configure(other)));
+    QString message;
+    try {
+        blockingWait(service.configure(other));
+    } catch (const JournalDataError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, "Unsupported journal schema version 7 in " + other + "/Lunkerlog/journal.db (expected 1)");
 }
 
 void TestDatabaseService::catchValidation_data()
@@ -375,6 +384,43 @@ void TestDatabaseService::writeBatchSurvivesReconfigureAndErrors()
     DatabaseService unconfigured;
     DatabaseService::WriteBatch idle(unconfigured);
     idle.commit();
+}
+
+void TestDatabaseService::failedBatchCommitIsReported()
+{
+    DatabaseService service(fixedClock(DateTime::local(2024, 6, 1)));
+    blockingWait(service.configure(root()));
+    // While armed, SQLite turns every commit of the connection into a rollback and reports it.
+    bool armed = false;
+    sqlite3 *handle = service.database()->connection().getHandle();
+    sqlite3_commit_hook(handle, [](void *flag) { return *static_cast<bool *>(flag) ? 1 : 0; }, &armed);
+    {
+        DatabaseService::WriteBatch batch(service);
+        Catch c = makeCatch(1, 2);
+        blockingWait(service.saveCatch(c));
+        armed = true;
+        QVERIFY_THROWS_EXCEPTION(JournalCommitError, batch.flush());
+        armed = false;
+        QVERIFY(blockingWait(service.getAllCatches()).isEmpty());
+        // A later write of the batch would be stored without the ones before it: refused.
+        Catch later = makeCatch(3, 4);
+        QVERIFY_THROWS_EXCEPTION(JournalCommitError, blockingWait(service.saveCatch(later)));
+        QVERIFY(blockingWait(service.getAllCatches()).isEmpty());
+    }
+    // Once the batch has ended, writes are stored again; a failing final commit raises too.
+    Catch after = makeCatch(5, 6);
+    blockingWait(service.saveCatch(after));
+    QCOMPARE(committedRows(root(), "catches"), 1);
+    {
+        DatabaseService::WriteBatch batch(service);
+        Catch c = makeCatch(7, 8);
+        blockingWait(service.saveCatch(c));
+        armed = true;
+        QVERIFY_THROWS_EXCEPTION(JournalCommitError, batch.commit());
+        armed = false;
+    }
+    QCOMPARE(committedRows(root(), "catches"), 1);
+    sqlite3_commit_hook(handle, nullptr, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseService)

@@ -50,7 +50,9 @@ private Q_SLOTS:
     void importsQuarantinesAndBacksUp();
     void existingBackupMeansDelete();
     void failedStoreRollsBackAndRetries();
-    void quarantineNeverOverwrites();
+    void corruptFilesAreNeverLost_data();
+    void corruptFilesAreNeverLost();
+    void unmovableCorruptFileKeepsTheLegacyFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -200,17 +202,48 @@ void TestLegacyImport::failedStoreRollsBackAndRetries()
     QCOMPARE(blockingWait(service.getAllCatches()).size(), 1);
 }
 
-void TestLegacyImport::quarantineNeverOverwrites()
+void TestLegacyImport::corruptFilesAreNeverLost_data()
 {
+    QTest::addColumn<bool>("backupExists");
+    QTest::newRow("data renamed to backup") << false;
+    QTest::newRow("backup exists, data deleted") << true;
+}
+
+void TestLegacyImport::corruptFilesAreNeverLost()
+{
+    QFETCH(bool, backupExists);
     write("data/catches/same.json", "bad catch");
     write("data/trips/same.json", "bad trip");
+    write("quarantine/same (2).json", "quarantined by an earlier run");
+    if (backupExists)
+        write("data.backup.pre-sqlite/catches/old.json", catchJson("c0", "Old"));
     LogCapture log;
     DatabaseService service;
     blockingWait(service.configure(root()));
     QCOMPARE(summaryCounts(log), QStringList({"0", "0", "0", "0", "2"}));
-    // The first one is in quarantine; the second, whose name is taken, went to the backup with the rest.
+    // Both land in quarantine under free names; nothing there is overwritten.
     QCOMPARE(testsupport::readFile(library() + "/quarantine/same.json"), QByteArray("bad catch"));
-    QCOMPARE(testsupport::readFile(library() + "/data.backup.pre-sqlite/trips/same.json"), QByteArray("bad trip"));
+    QCOMPARE(testsupport::readFile(library() + "/quarantine/same (2).json"), QByteArray("quarantined by an earlier run"));
+    QCOMPARE(testsupport::readFile(library() + "/quarantine/same (3).json"), QByteArray("bad trip"));
+    QVERIFY(!QFileInfo::exists(library() + "/data"));
+}
+
+void TestLegacyImport::unmovableCorruptFileKeepsTheLegacyFolder()
+{
+    write("data/catches/1.json", catchJson("c1", "One"));
+    write("data/trips/bad.json", "bad trip");
+    write("data.backup.pre-sqlite/catches/old.json", catchJson("c0", "Old"));
+    write("quarantine", "a file where the quarantine folder belongs");
+    LogCapture log;
+    DatabaseService service;
+    blockingWait(service.configure(root()));
+    // Only what was moved counts; the file that could not be moved stays with its folder.
+    QCOMPARE(summaryCounts(log), QStringList({"1", "0", "0", "0", "0"}));
+    QCOMPARE(testsupport::readFile(library() + "/data/trips/bad.json"), QByteArray("bad trip"));
+    QVERIFY(log.contains(LogLevel::Warning, "DatabaseService",
+                         "Could not move a corrupt file to quarantine; leaving it in place: " + library() + "/data/trips/bad.json"));
+    QCOMPARE(service.database()->getMigrationState().value(), QStringLiteral("done"));
+    QCOMPARE(blockingWait(service.getAllCatches()).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLegacyImport)

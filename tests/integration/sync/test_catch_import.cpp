@@ -11,7 +11,11 @@
 #include "utils/coro.h"
 #include "utils/log.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
+
+#include "exceptions/validation_exception.h"
+#include "test_support.h"
 
 using testsupport::writeJpeg;
 
@@ -66,6 +70,10 @@ private Q_SLOTS:
     void failingGroupIsCountedAndSkipped();
     void pickerFailureAndCancel();
     void folderImportStartsTheSync();
+    void screenGoneBeforeAnythingIsStored();
+    void pendingPhotoThatCannotBeSaved();
+    void unreadableExifMakesAnUnplacedPhoto();
+    void tripErrorsReachTheCaller();
 
 private:
     QString photo(const QString &name, const testsupport::PhotoFixture &fixture)
@@ -259,6 +267,66 @@ void TestCatchImport::folderImportStartsTheSync()
     blockingWait(importCatchFolder(refs()));
     QTRY_COMPARE(m_sync->state().status, SyncStatus::done);
     QCOMPARE(m_catches->catches().size(), 1);
+}
+
+void TestCatchImport::screenGoneBeforeAnythingIsStored()
+{
+    m_picker.files = QStringList{photo("a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1}),
+                                 photo("b.jpg", {std::nullopt, std::nullopt, std::nullopt, 2})};
+    m_screen.shown = false;
+    QVERIFY(!run());
+    QVERIFY(m_screen.asked.isEmpty());
+    QVERIFY(m_screen.messages.isEmpty());
+    QVERIFY(blockingWait(m_db->getAllCatches()).isEmpty());
+    QVERIFY(blockingWait(m_db->getAllPendingPhotos()).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("root/Lunkerlog/photos")));
+}
+
+void TestCatchImport::pendingPhotoThatCannotBeSaved()
+{
+    const QString first = photo("p1.jpg", {std::nullopt, std::nullopt, std::nullopt, 1});
+    const QString second = photo("p2.jpg", {std::nullopt, std::nullopt, std::nullopt, 2});
+    m_picker.files = QStringList{first, second};
+    // The photos folder cannot be made: a file stands in its place.
+    QVERIFY(testsupport::writeFile(m_dir->filePath("root/Lunkerlog/photos"), "x"));
+    LogCapture log;
+    QVERIFY(!run());
+    // Each failure is told for 5 seconds and the next photo is still tried.
+    QCOMPARE(m_screen.messages.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(m_screen.messages[i].startsWith("Failed to save pending photo: "), qPrintable(m_screen.messages[i]));
+        QVERIFY(m_screen.messages[i].size() > QStringLiteral("Failed to save pending photo: ").size());
+        QCOMPARE(m_screen.durations[i], std::optional<int>(5000));
+    }
+    QCOMPARE(m_screen.messages[2], QStringLiteral("0 photos saved as pending (no GPS)"));
+    QVERIFY(log.contains(LogLevel::Error, "CatchImportService", "Failed to save pending photo: " + first));
+    QVERIFY(log.contains(LogLevel::Error, "CatchImportService", "Failed to save pending photo: " + second));
+    QVERIFY(m_pending->photos().isEmpty());
+}
+
+void TestCatchImport::unreadableExifMakesAnUnplacedPhoto()
+{
+    // A JPEG that ends inside its EXIF segment: the EXIF reader rejects it.
+    const QString broken = m_dir->filePath("in/broken.jpg");
+    QVERIFY(testsupport::writeFile(broken, QByteArray("\xFF\xD8\xFF\xE1\x10\x00", 6) + QByteArray("Exif\0\0MM", 8)));
+    m_picker.files = QStringList{broken};
+    LogCapture log;
+    QVERIFY(!run());
+    QVERIFY(log.contains(LogLevel::Error, "CatchImportService", "EXIF extraction failed: " + broken));
+    QCOMPARE(m_screen.asked, QList<int>{1});
+    QCOMPARE(m_pending->photos().size(), 1);
+    QVERIFY(!m_pending->photos().first().date);
+    QCOMPARE(m_screen.messages, QStringList{"1 photo saved as pending (no GPS)"});
+}
+
+void TestCatchImport::tripErrorsReachTheCaller()
+{
+    // A camera clock set in the future: the catch is stored, its trip cannot be.
+    m_picker.files = QStringList{photo("clock.jpg", {53.35, -6.26, DateTime::local(2031, 3, 1, 12), 1})};
+    QVERIFY_THROWS_EXCEPTION(ValidationException, run());
+    QCOMPARE(blockingWait(m_db->getAllCatches()).size(), 1);
+    QVERIFY(blockingWait(m_db->getAllTrips()).isEmpty());
+    QVERIFY(m_screen.messages.isEmpty());
 }
 
 QTEST_MAIN(TestCatchImport)

@@ -5,18 +5,116 @@
 #include "photo_fixtures.h"
 #include "recording_http_server.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "data/catches_dao.h"
+#include "data/journal_database.h"
+#include "data/pending_photos_dao.h"
+#include "data/trips_dao.h"
+
 using Run = testsupport::CliRun;
 using testsupport::runCli;
+
+namespace {
+// Status of a run that stopped at its LUNKERLOG_TEST_ABORT_AT point.
+constexpr int kAborted = 86;
+
+// runCli with LUNKERLOG_TEST_ABORT_AT set to `abortAt`.
+Run runCliAbortingAt(const QStringList &args, const QString &abortAt)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUNKERLOG_TEST_ABORT_AT", abortAt);
+    p.setProcessEnvironment(env);
+    QSignalSpy finished(&p, &QProcess::finished);
+    p.start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + "/bin/lunkerlog-cli", args);
+    if (!finished.wait(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString num(std::optional<double> v)
+{
+    return v ? QString::number(*v, 'g', 17) : QStringLiteral("-");
+}
+
+// What a library holds, without ids and copy names: its records, and any copy in photos/ that no
+// record refers to or record whose copy is missing.
+struct LibraryContents {
+    QStringList catches;
+    QStringList pending;
+    QStringList trips;
+    QStringList strayFiles;
+};
+
+LibraryContents contentsOf(const QString &root)
+{
+    const QString library = root + "/Lunkerlog";
+    auto db = JournalDatabase::forPath(library + "/journal.db");
+    LibraryContents c;
+    QSet<QString> referenced;
+    for (const Catch &x : db->catchesDao().getAll()) {
+        c.catches << QStringList{x.title, x.date.toIso8601(), num(x.latitude), num(x.longitude),
+                                 QString::number(x.imagePaths.size())}
+                         .join('|');
+        for (const QString &p : x.imagePaths)
+            referenced.insert(p);
+    }
+    for (const PendingPhoto &x : db->pendingPhotosDao().getAll()) {
+        c.pending << (x.date ? x.date->toIso8601() : QStringLiteral("no date"));
+        referenced.insert(x.imagePath);
+    }
+    for (const FishingTrip &x : db->tripsDao().getAll()) {
+        c.trips << QStringList{x.date.toIso8601(), num(x.latitude), num(x.longitude),
+                               x.weatherCode ? QString::number(*x.weatherCode) : QStringLiteral("no weather"),
+                               num(x.temperatureHighCelsius), x.conditions.value_or("-")}
+                       .join('|');
+    }
+    QDirIterator it(library + "/photos", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QSet<QString> present;
+    while (it.hasNext()) {
+        const QString relative = QDir(library).relativeFilePath(it.next());
+        present.insert(relative);
+        if (!referenced.contains(relative))
+            c.strayFiles << "unreferenced " + relative;
+    }
+    for (const QString &p : std::as_const(referenced)) {
+        if (!present.contains(p))
+            c.strayFiles << "missing " + p;
+    }
+    for (QStringList *list : {&c.catches, &c.pending, &c.trips, &c.strayFiles})
+        list->sort();
+    return c;
+}
+} // namespace
 
 class TestCliImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void importsAFolderAndSummarises();
     void refusesPlainHttpToAnotherHost();
+    void futureDatedPhotoWarnsAndSucceeds();
+    void failureKeepsTheSummaryAndExitsNonZero();
+    void interruptedImportsEndLikeACleanOne_data();
+    void interruptedImportsEndLikeACleanOne();
+
+private:
+    testsupport::RecordingHttpServer m_server;
+    bool m_serverStarted = false;
+    QString weatherService();
 };
+
+QString TestCliImport::weatherService()
+{
+    if (!m_serverStarted) {
+        m_serverStarted = m_server.start();
+        m_server.reply({200, R"({"temperatureHighCelsius":15,"weatherCode":61})"});
+    }
+    return m_server.baseUrl();
+}
 
 void TestCliImport::importsAFolderAndSummarises()
 {
@@ -55,6 +153,91 @@ void TestCliImport::refusesPlainHttpToAnotherHost()
     QVERIFY(r.err.startsWith("lunkerlog-cli import: "));
     QVERIFY(!QFileInfo::exists(dir.filePath("root/Lunkerlog")));
     QCOMPARE(runCli({"import", dir.filePath("root")}).exitCode, 2);
+}
+
+void TestCliImport::futureDatedPhotoWarnsAndSucceeds()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    testsupport::writeJpeg(folder + "/a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1});
+    testsupport::writeJpeg(folder + "/clock.jpg", {53.35, -6.26, DateTime::local(2031, 3, 1, 12), 2});
+    testsupport::writeJpeg(folder + "/b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 20, 9), 3});
+    const Run r = runCli({"import", dir.filePath("root"), folder, "--service", weatherService()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Imported 3 image files: 3 new catches, 0 pending photos, 2 trips, "
+                                   "2 trips with weather, 0 skipped\n"));
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("warning RawSyncService: Skipping trip for 2031-03-01 00:00:00.000: "), qPrintable(r.err));
+    const LibraryContents library = contentsOf(dir.filePath("root"));
+    QCOMPARE(library.catches.size(), 3);
+    QCOMPARE(library.trips.size(), 2);
+    for (const QString &trip : library.trips)
+        QVERIFY2(trip.startsWith("2024-") && trip.contains("|61|"), qPrintable(trip));
+}
+
+void TestCliImport::failureKeepsTheSummaryAndExitsNonZero()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    testsupport::writeJpeg(folder + "/lost.jpg", {std::nullopt, std::nullopt, std::nullopt, 1});
+    testsupport::writeJpeg(folder + "/fish.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 2});
+    // Catch photos of 2024 cannot be copied: a file stands where their folder belongs.
+    QVERIFY(testsupport::writeFile(dir.filePath("root/Lunkerlog/photos/2024"), "x"));
+    const Run r = runCli({"import", dir.filePath("root"), folder, "--service", weatherService()});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QStringLiteral("Imported 2 image files: 0 new catches, 1 pending photos, 0 trips, "
+                                   "0 trips with weather, 0 skipped\n"));
+    QVERIFY2(r.err.contains("lunkerlog-cli import: Import stopped: "), qPrintable(r.err));
+}
+
+void TestCliImport::interruptedImportsEndLikeACleanOne_data()
+{
+    QTest::addColumn<QStringList>("abortPoints");
+    QTest::newRow("after copies") << QStringList{"copy:4"};
+    QTest::newRow("mid-batch") << QStringList{"catch:2"};
+    QTest::newRow("trip phase") << QStringList{"trip:2"};
+    QTest::newRow("weather phase") << QStringList{"weather:1"};
+    QTest::newRow("three crashes in a row") << QStringList{"copy:7", "trip:1", "weather:1"};
+}
+
+void TestCliImport::interruptedImportsEndLikeACleanOne()
+{
+    QFETCH(QStringList, abortPoints);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    const DateTime t0 = DateTime::local(2024, 5, 18, 7);
+    testsupport::writeJpeg(folder + "/d1a.jpg", {53.35, -6.26, t0, 1});
+    testsupport::writeJpeg(folder + "/d1b.jpg", {53.35, -6.26, t0.addSeconds(30), 2});
+    testsupport::writeJpeg(folder + "/d1c.jpg", {53.35, -6.26, t0.addSeconds(50), 3});
+    testsupport::writeJpeg(folder + "/d1later.jpg", {53.36, -6.25, DateTime::local(2024, 5, 18, 15), 4});
+    testsupport::writeJpeg(folder + "/d2.jpg", {54.0, -8.0, DateTime::local(2024, 5, 20, 9), 5});
+    testsupport::writeJpeg(folder + "/d3a.jpg", {52.5, -9.0, DateTime::local(2024, 6, 2, 10), 6});
+    testsupport::writeJpeg(folder + "/d3b.jpg", {52.5, -9.0, DateTime::local(2024, 6, 2, 10, 0, 20), 7});
+    testsupport::writeJpeg(folder + "/nogps1.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 8), 8});
+    testsupport::writeJpeg(folder + "/nogps2.jpg", {std::nullopt, std::nullopt, std::nullopt, 9});
+    const QString service = weatherService();
+
+    const QString clean = dir.filePath("clean");
+    QCOMPARE(runCli({"import", clean, folder, "--service", service}).exitCode, 0);
+    const LibraryContents expected = contentsOf(clean);
+    QCOMPARE(expected.catches.size(), 4);
+    QCOMPARE(expected.pending.size(), 2);
+    QCOMPARE(expected.trips.size(), 3);
+    QVERIFY(expected.strayFiles.isEmpty());
+
+    const QString root = dir.filePath("interrupted");
+    for (const QString &point : abortPoints) {
+        const Run aborted = runCliAbortingAt({"import", root, folder, "--service", service}, point);
+        QVERIFY2(aborted.exitCode == kAborted, qPrintable(point + ": " + aborted.out + aborted.err));
+    }
+    const Run last = runCli({"import", root, folder, "--service", service});
+    QCOMPARE(last.exitCode, 0);
+    const LibraryContents got = contentsOf(root);
+    QCOMPARE(got.catches, expected.catches);
+    QCOMPARE(got.pending, expected.pending);
+    QCOMPARE(got.trips, expected.trips);
+    QCOMPARE(got.strayFiles, QStringList());
 }
 
 QTEST_MAIN(TestCliImport)

@@ -14,8 +14,11 @@
 #include "utils/coro.h"
 #include "utils/log.h"
 
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
@@ -29,9 +32,10 @@ const double kLon = -6.26;
 
 // One library with its services and holders, as the application wires them.
 struct Journal {
-    explicit Journal(const QString &root, const QString &weatherBaseUrl)
+    explicit Journal(const QString &root, const QString &weatherBaseUrl,
+                     std::chrono::milliseconds slowExif = std::chrono::milliseconds(RawSyncService::kSlowExifMs))
         : weather(&network, weatherBaseUrl, std::chrono::milliseconds(2000)),
-          trips(db, weatherSourceFor(&weather)), catches(db), pending(db), sync(db, library), notifier(sync)
+          trips(db, weatherSourceFor(&weather)), catches(db), pending(db), sync(db, library, slowExif), notifier(sync)
     {
         blockingWait(db.configure(root));
         library.configure(root);
@@ -48,6 +52,50 @@ struct Journal {
     RawSyncService sync;
     SyncNotifier notifier;
 };
+
+// Every commit of the journal's connection fails while armed: SQLite turns it into a rollback and
+// the COMMIT statement reports an error, as a full disk would.
+struct FailingCommits {
+    explicit FailingCommits(DatabaseService &db) : handle(db.database()->connection().getHandle())
+    {
+        sqlite3_commit_hook(handle, &refuse, this);
+    }
+    ~FailingCommits() { sqlite3_commit_hook(handle, nullptr, nullptr); }
+    static int refuse(void *self) { return static_cast<FailingCommits *>(self)->armed ? 1 : 0; }
+    sqlite3 *handle;
+    bool armed = false;
+};
+
+// Library-relative paths of the files below <root>/Lunkerlog/photos.
+QStringList photoFiles(const QString &root)
+{
+    const QString library = root + "/Lunkerlog";
+    QStringList files;
+    QDirIterator it(library + "/photos", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(library).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QStringList referencedPaths(const QList<Catch> &catches, const QList<PendingPhoto> &pending)
+{
+    QStringList paths;
+    for (const Catch &c : catches)
+        paths << c.imagePaths;
+    for (const PendingPhoto &p : pending)
+        paths << p.imagePath;
+    paths.sort();
+    return paths;
+}
+
+std::optional<WeatherData> someWeather()
+{
+    WeatherData w;
+    w.weatherCode = 2;
+    w.conditions = QStringLiteral("Partly cloudy");
+    return w;
+}
 } // namespace
 
 class TestFolderSync : public QObject {
@@ -64,6 +112,18 @@ private Q_SLOTS:
     void folderWithoutImagesEndsWithoutEvents();
     void weatherInBatchesOfFive();
     void cancelStopsAtTheNextFile();
+    void untimedPhotos();
+    void percentSignsInFileNames_data();
+    void percentSignsInFileNames();
+    void disposedStateHolderStopsTheRun();
+    void missingLibraryPhotosLoggedOncePerRun();
+    void failedCommitReloadsTheHolders_data();
+    void failedCommitReloadsTheHolders();
+    void failureKeepsTheReport();
+    void futureDatedPhotoSkipsOnlyItsDay();
+    void laterSyncFetchesMissingWeather();
+    void rerunAfterInterruptionCompletesTheLibrary();
+    void copiesCutShortAreNeverTakenOver();
 
 private:
     QString makeSampleFolder(const QString &folder);
@@ -335,6 +395,342 @@ void TestFolderSync::weatherInBatchesOfFive()
     QVERIFY(!asked.contains(DateTime::local(2024, 9, 13)));
     QCOMPARE(log.messages(LogLevel::Info, "RawSyncService").filter("Trip/weather phase: 13 trips in ").size(), 1);
     QCOMPARE(j.notifier.lastReport().tripsWithWeather, 0);
+}
+
+void TestFolderSync::untimedPhotos()
+{
+    const QString folder = m_dir.filePath("untimed");
+    writeJpeg(folder + "/placed.jpg", {kLat, kLon, std::nullopt, 70});
+    writeJpeg(folder + "/lost.jpg", {std::nullopt, std::nullopt, std::nullopt, 71});
+    Journal j(m_dir.filePath("untimed-root"), m_server.baseUrl());
+    const DateTime before = DateTime::now();
+    j.run(folder);
+    const DateTime after = DateTime::now();
+
+    // A positioned photo without a time becomes a catch dated at the sync, filed under that month.
+    QCOMPARE(j.catches.catches().size(), 1);
+    const Catch &c = j.catches.catches().first();
+    QVERIFY(!c.date.isBefore(before.addSeconds(-1)) && !after.addSeconds(1).isBefore(c.date));
+    const QString month = QStringLiteral("photos/%1/%2/").arg(c.date.year()).arg(c.date.month(), 2, 10, QLatin1Char('0'));
+    QVERIFY2(c.imagePaths.first().startsWith(month), qPrintable(c.imagePaths.first()));
+    // A pending photo without a time has no date.
+    QCOMPARE(j.pending.photos().size(), 1);
+    QVERIFY(!j.pending.photos().first().date);
+    QVERIFY(!blockingWait(j.db.getAllPendingPhotos()).first().date);
+}
+
+void TestFolderSync::percentSignsInFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("placeholder") << "%1.jpg";
+    QTest::newRow("two placeholders") << "a%2b%1.jpg";
+    QTest::newRow("placeholder with digits") << "100%99.jpg";
+}
+
+void TestFolderSync::percentSignsInFileNames()
+{
+    QFETCH(QString, name);
+    const QString folder = m_dir.filePath("percent-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    writeJpeg(folder + "/" + name, {kLat, kLon, DateTime::local(2024, 5, 18, 7), 80});
+    // Every read counts as slow, so its warning line is written.
+    Journal j(folder + "-root", m_server.baseUrl(), std::chrono::milliseconds(-1));
+    LogCapture log;
+    j.run(folder);
+    QVERIFY(log.contains(LogLevel::Info, "RawSyncService", "Processing: " + name));
+    QVERIFY(log.contains(LogLevel::Info, "RawSyncService", "GPS found in " + name + ": 53.35,-6.26 (group of 1)"));
+    const QStringList slow = log.messages(LogLevel::Warning, "RawSyncService").filter("Slow EXIF extraction: ");
+    QCOMPARE(slow.size(), 1);
+    QVERIFY2(QRegularExpression("^Slow EXIF extraction: " + QRegularExpression::escape(name) + " took \\d+ms$")
+                 .match(slow.first())
+                 .hasMatch(),
+             qPrintable(slow.first()));
+    QCOMPARE(j.catches.catches().first().title, QFileInfo(name).completeBaseName());
+}
+
+void TestFolderSync::disposedStateHolderStopsTheRun()
+{
+    const QString folder = m_dir.filePath("disposed");
+    for (int i = 0; i < 4; ++i)
+        writeJpeg(folder + QStringLiteral("/d%1.jpg").arg(i), {kLat, kLon, DateTime::local(2024, 8, 1 + i, 9), 90 + i});
+    Journal j(m_dir.filePath("disposed-root"), m_server.baseUrl());
+    auto *notifier = new SyncNotifier(j.sync);
+    QPointer<SyncNotifier> guard(notifier);
+    // Disposed while the second file is being processed (a deferred delete would need the event
+    // loop to turn between two files, which a fast EXIF read does not guarantee).
+    connect(notifier, &SyncNotifier::stateChanged, notifier, [notifier] {
+        if (notifier->state().processed == 1)
+            delete notifier;
+    });
+    LogCapture log;
+    blockingWait(notifier->startSync(&j.catches, folder, &j.pending, &j.trips));
+    QVERIFY(!guard);
+    // The run stopped at the next file and left the state alone.
+    QVERIFY(j.catches.catches().isEmpty());
+    QVERIFY(log.messages(LogLevel::Info, "SyncProvider").filter("Sync progress: 2/4").isEmpty());
+    QVERIFY(log.messages(LogLevel::Info, "SyncProvider").filter("Sync complete: ").isEmpty());
+}
+
+void TestFolderSync::missingLibraryPhotosLoggedOncePerRun()
+{
+    const QString root = m_dir.filePath("missing-root");
+    const QString folder = m_dir.filePath("missing-camera");
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 1, 9), 100});
+    writeJpeg(folder + "/b.jpg", {kLat, kLon, DateTime::local(2024, 5, 2, 9), 101});
+    writeJpeg(folder + "/c.jpg", {std::nullopt, std::nullopt, std::nullopt, 102});
+    Journal j(root, m_server.baseUrl());
+    j.run(folder);
+    const QStringList files = photoFiles(root);
+    QCOMPARE(files.size(), 3);
+    QVERIFY(QFile::remove(root + "/Lunkerlog/" + files[0]));
+    QVERIFY(QFile::remove(root + "/Lunkerlog/" + files[1]));
+
+    const QString other = m_dir.filePath("missing-other");
+    writeJpeg(other + "/z.jpg", {kLat, kLon, DateTime::local(2024, 6, 1, 9), 103});
+    LogCapture log;
+    j.run(other);
+    const QStringList warnings = log.messages(LogLevel::Warning, "PhotoLibrary");
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith("Resolved file does not exist: 2 photos of the journal (first: photos/"),
+             qPrintable(warnings[0]));
+}
+
+void TestFolderSync::failedCommitReloadsTheHolders_data()
+{
+    QTest::addColumn<bool>("failFromTheStart");
+    QTest::newRow("nothing committed") << true;
+    QTest::newRow("weather not committed") << false;
+}
+
+void TestFolderSync::failedCommitReloadsTheHolders()
+{
+    QFETCH(bool, failFromTheStart);
+    const QString root = m_dir.filePath(failFromTheStart ? "commit-a" : "commit-b");
+    const QString folder = root + "-camera";
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 110});
+    writeJpeg(folder + "/b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 19, 7), 111});
+    writeJpeg(folder + "/c.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 8), 112});
+    Journal j(root, m_server.baseUrl());
+    FailingCommits commits(j.db);
+    commits.armed = failFromTheStart;
+    bool armOnWeather = !failFromTheStart;
+    j.trips.setWeatherSource([&](DateTime, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        if (armOnWeather) {
+            commits.armed = true; // the catches and trips were committed before the first request
+            armOnWeather = false;
+        }
+        co_return someWeather();
+    });
+    LogCapture log;
+    j.run(folder);
+
+    QVERIFY(j.notifier.state().error);
+    QVERIFY2(j.notifier.stoppedMessage().startsWith("Import stopped: Could not save the journal: "),
+             qPrintable(j.notifier.stoppedMessage()));
+    QVERIFY(log.contains(LogLevel::Error, "SyncProvider", "Sync failed"));
+    commits.armed = false;
+
+    // The holders show what is on disk, and no copy is left without its record.
+    const QList<Catch> storedCatches = blockingWait(j.db.getAllCatches());
+    const QList<PendingPhoto> storedPending = blockingWait(j.db.getAllPendingPhotos());
+    const QList<FishingTrip> storedTrips = blockingWait(j.db.getAllTrips());
+    QCOMPARE(j.catches.catches(), storedCatches);
+    QCOMPARE(j.pending.photos(), storedPending);
+    QCOMPARE(j.trips.trips(), storedTrips);
+    QCOMPARE(photoFiles(root), referencedPaths(storedCatches, storedPending));
+    const SyncReport &report = j.notifier.lastReport();
+    QCOMPARE(report.found, 3);
+    QCOMPARE(report.tripsWithWeather, 0);
+    if (failFromTheStart) {
+        QVERIFY(storedCatches.isEmpty());
+        QVERIFY(storedPending.isEmpty());
+        QVERIFY(storedTrips.isEmpty());
+        QCOMPARE(report.newCatches, 0);
+        QCOMPARE(report.pendingPhotos, 0);
+    } else {
+        QCOMPARE(storedCatches.size(), 2);
+        QCOMPARE(storedTrips.size(), 2);
+        for (const FishingTrip &t : storedTrips)
+            QVERIFY(!t.weatherCode);
+        QCOMPARE(report.newCatches, 2);
+        QCOMPARE(report.pendingPhotos, 1);
+        QCOMPARE(report.trips, 2);
+    }
+
+    // The next run completes the library.
+    j.run(folder);
+    QVERIFY(!j.notifier.state().error);
+    QCOMPARE(blockingWait(j.db.getAllCatches()).size(), 2);
+    QCOMPARE(blockingWait(j.db.getAllPendingPhotos()).size(), 1);
+    const QList<FishingTrip> trips = blockingWait(j.db.getAllTrips());
+    QCOMPARE(trips.size(), 2);
+    for (const FishingTrip &t : trips)
+        QCOMPARE(t.weatherCode, std::optional<int>(2));
+    QCOMPARE(photoFiles(root), referencedPaths(blockingWait(j.db.getAllCatches()), blockingWait(j.db.getAllPendingPhotos())));
+}
+
+void TestFolderSync::failureKeepsTheReport()
+{
+    const QString root = m_dir.filePath("partial");
+    const QString folder = m_dir.filePath("partial-camera");
+    writeJpeg(folder + "/lost.jpg", {std::nullopt, std::nullopt, std::nullopt, 120});
+    writeJpeg(folder + "/fish.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 121});
+    Journal j(root, m_server.baseUrl());
+    // Catch photos of 2024 cannot be copied: a file stands where their folder belongs.
+    QVERIFY(testsupport::writeFile(root + "/Lunkerlog/photos/2024", "x"));
+    j.run(folder);
+    QVERIFY(j.notifier.state().error);
+    QCOMPARE(j.notifier.lastReport().pendingPhotos, 1);
+    QCOMPARE(j.notifier.state().report, std::optional<SyncReport>(j.notifier.lastReport()));
+    QCOMPARE(j.notifier.reportText(), QStringLiteral("Imported 2 image files: 0 new catches, 1 pending photos, 0 trips, "
+                                                     "0 trips with weather, 0 skipped"));
+    QCOMPARE(j.pending.photos().size(), 1);
+    QCOMPARE(photoFiles(root), QStringList({"photos/2024", j.pending.photos().first().imagePath}));
+}
+
+void TestFolderSync::futureDatedPhotoSkipsOnlyItsDay()
+{
+    const QString root = m_dir.filePath("future");
+    const QString folder = m_dir.filePath("future-camera");
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 130});
+    writeJpeg(folder + "/clock.jpg", {kLat, kLon, DateTime::local(2031, 3, 1, 12), 131});
+    writeJpeg(folder + "/b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 20, 7), 132});
+    Journal j(root, m_server.baseUrl());
+    j.trips.setWeatherSource([](DateTime, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        co_return someWeather();
+    });
+    LogCapture log;
+    j.run(folder);
+
+    QVERIFY(!j.notifier.state().error);
+    QCOMPARE(blockingWait(j.db.getAllCatches()).size(), 3);
+    const QList<FishingTrip> trips = blockingWait(j.db.getAllTrips());
+    QCOMPARE(trips.size(), 2);
+    for (const FishingTrip &t : trips) {
+        QVERIFY(t.date.year() == 2024);
+        QCOMPARE(t.weatherCode, std::optional<int>(2));
+    }
+    QCOMPARE(log.lines().filter(QRegularExpression("^warning ")).size(), 1);
+    QVERIFY2(log.messages(LogLevel::Warning, "RawSyncService")
+                 .value(0)
+                 .startsWith("Skipping trip for 2031-03-01 00:00:00.000: Trip date must not be in the future, got "),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(j.notifier.lastReport().daysWithoutTrip, 1);
+    QCOMPARE(j.notifier.lastReport().tripsWithWeather, 2);
+    // Its catch shows under a placeholder trip.
+    const QList<TripWithCatches> list = tripListProvider(j.trips.trips(), j.catches.catches());
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.first().trip.date, DateTime::local(2031, 3, 1));
+    QVERIFY(list.first().trip.id.isEmpty());
+}
+
+void TestFolderSync::laterSyncFetchesMissingWeather()
+{
+    const QString root = m_dir.filePath("weather-later");
+    const QString folder = m_dir.filePath("weather-later-camera");
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 140});
+    writeJpeg(folder + "/b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 20, 7), 141});
+    Journal j(root, m_server.baseUrl());
+    QList<DateTime> asked;
+    bool serviceUp = false;
+    j.trips.setWeatherSource([&](DateTime date, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        asked << date;
+        // The first run gets weather for the second day only.
+        if (serviceUp || date == DateTime::local(2024, 5, 20))
+            co_return someWeather();
+        co_return std::nullopt;
+    });
+    j.run(folder);
+    QCOMPARE(asked.size(), 2);
+
+    asked.clear();
+    serviceUp = true;
+    j.run(folder);
+    QVERIFY(!j.notifier.state().error);
+    QCOMPARE(asked, QList<DateTime>{DateTime::local(2024, 5, 18)}); // the day with weather is left alone
+    QCOMPARE(j.notifier.lastReport().newCatches, 0);
+    QCOMPARE(j.notifier.lastReport().trips, 0);
+    QCOMPARE(j.notifier.lastReport().tripsWithWeather, 1);
+    const QList<FishingTrip> trips = blockingWait(j.db.getAllTrips());
+    QCOMPARE(trips.size(), 2);
+    for (const FishingTrip &t : trips)
+        QCOMPARE(t.weatherCode, std::optional<int>(2));
+}
+
+void TestFolderSync::rerunAfterInterruptionCompletesTheLibrary()
+{
+    const QString root = m_dir.filePath("rerun");
+    const QString folder = m_dir.filePath("rerun-camera");
+    const DateTime t0 = DateTime::local(2024, 5, 18, 7);
+    writeJpeg(folder + "/a1.jpg", {kLat, kLon, t0, 150});
+    writeJpeg(folder + "/a2.jpg", {kLat, kLon, t0.addSeconds(20), 151});
+    writeJpeg(folder + "/b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 20, 7), 152});
+    writeJpeg(folder + "/c.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 9), 153});
+    Journal j(root, m_server.baseUrl());
+    j.trips.setWeatherSource([](DateTime, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        co_return someWeather();
+    });
+    j.run(folder);
+    const QStringList files = photoFiles(root);
+    QCOMPARE(files.size(), 4);
+    const QList<Catch> clean = blockingWait(j.db.getAllCatches());
+
+    // What a crash leaves: the copies, but not every record (here: no trips, one catch and the
+    // pending photo lost).
+    const Catch &lost = clean[0].photoCount() == 2 ? clean[0] : clean[1];
+    blockingWait(j.db.deleteCatch(lost.id));
+    for (const FishingTrip &t : blockingWait(j.db.getAllTrips()))
+        blockingWait(j.db.deleteTrip(t.id));
+    blockingWait(j.db.deletePendingPhoto(blockingWait(j.db.getAllPendingPhotos()).first().id));
+    blockingWait(j.catches.loadCatches());
+    blockingWait(j.trips.loadTrips());
+    blockingWait(j.pending.loadPendingPhotos());
+
+    LogCapture log;
+    j.run(folder);
+    QVERIFY(!j.notifier.state().error);
+    // The copies are taken over instead of copied again; every day gets its trip and weather.
+    QCOMPARE(photoFiles(root), files);
+    const QList<Catch> catches = blockingWait(j.db.getAllCatches());
+    QCOMPARE(catches.size(), 2);
+    QStringList paths;
+    for (const Catch &c : catches)
+        paths << c.imagePaths;
+    QVERIFY(paths.contains(lost.imagePaths[0]) && paths.contains(lost.imagePaths[1]));
+    QCOMPARE(blockingWait(j.db.getAllPendingPhotos()).size(), 1);
+    const QList<FishingTrip> trips = blockingWait(j.db.getAllTrips());
+    QCOMPARE(trips.size(), 2);
+    for (const FishingTrip &t : trips) {
+        QCOMPARE(t.weatherCode, std::optional<int>(2));
+        // Each trip sits where the first catch of its day was taken.
+        QCOMPARE(t.latitude, t.date == DateTime::local(2024, 5, 18) ? kLat : 54.0);
+    }
+    QCOMPARE(j.notifier.lastReport().newCatches, 1);
+    QCOMPARE(j.notifier.lastReport().trips, 2);
+}
+
+void TestFolderSync::copiesCutShortAreNeverTakenOver()
+{
+    const QString root = m_dir.filePath("partial-copies");
+    const QString folder = m_dir.filePath("partial-copies-camera");
+    writeJpeg(folder + "/a.jpg", {kLat, kLon, DateTime::local(2024, 5, 18, 7), 160});
+    // A crash in the middle of a copy leaves "<name>.part": an old one is removed, a recent one
+    // (a copy still running in another process) is left alone; neither is taken for a photo.
+    const QString stale = root + "/Lunkerlog/photos/2024/05/old.jpg.part";
+    const QString recent = root + "/Lunkerlog/photos/2024/05/new.jpg.part";
+    QVERIFY(QDir().mkpath(QFileInfo(stale).path()));
+    QVERIFY(QFile::copy(folder + "/a.jpg", stale));
+    QVERIFY(QFile::copy(folder + "/a.jpg", recent));
+    {
+        QFile f(stale);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    Journal j(root, m_server.baseUrl());
+    j.run(folder);
+    QCOMPARE(j.catches.catches().size(), 1);
+    QVERIFY(!j.catches.catches().first().imagePaths.first().endsWith(".part"));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(recent));
 }
 
 QTEST_MAIN(TestFolderSync)
