@@ -1,4 +1,5 @@
 #include "app_shell_state.h"
+#include "utils/coro.h"
 
 #include <algorithm>
 
@@ -78,5 +79,5 @@ void AppShellState::frameDrawn()
         }
     };
     QCoro::Task<void> running = run(QPointer<AppShellState>(this), m_firstRun);
-    QCoro::connect(std::move(running), this, [] {});
+    startDetached(this, std::move(running));
 }

@@ -1,4 +1,5 @@
 #include "auth_screen_state.h"
+#include "utils/coro.h"
 
 #include "utils/log.h"
 
@@ -253,22 +254,22 @@ QCoro::Task<void> AuthScreenState::signInWithGoogle()
 
 void AuthScreenState::login()
 {
-    QCoro::connect(submitLogin(), this, [] {});
+    startDetached(this, submitLogin());
 }
 
 void AuthScreenState::registerAccount()
 {
-    QCoro::connect(submitRegistration(), this, [] {});
+    startDetached(this, submitRegistration());
 }
 
 void AuthScreenState::sendResetLink()
 {
-    QCoro::connect(submitReset(), this, [] {});
+    startDetached(this, submitReset());
 }
 
 void AuthScreenState::google()
 {
-    QCoro::connect(signInWithGoogle(), this, [] {});
+    startDetached(this, signInWithGoogle());
 }
 
 void AuthScreenState::forgotPassword()

@@ -1,4 +1,5 @@
 #include "setup_wizard.h"
+#include "utils/coro.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +23,7 @@ void SetupWizard::start()
     m_started = true;
     m_country = m_settings->state().homeCountry;
     Q_EMIT changed();
-    QCoro::connect(lookUpDefaultPath(), this, [] {});
+    startDetached(this, lookUpDefaultPath());
 }
 
 QList<CountryListEntry> SetupWizard::filterCountries(const CountryConfigMap &configs, const QString &search)
@@ -146,7 +147,7 @@ void SetupWizard::next()
         Q_EMIT changed();
         return;
     }
-    QCoro::connect(finish(), this, [] {});
+    startDetached(this, finish());
 }
 
 void SetupWizard::back()
@@ -167,7 +168,7 @@ void SetupWizard::useDefaultLocation()
 
 void SetupWizard::chooseFolder()
 {
-    QCoro::connect(pickFolder(), this, [] {});
+    startDetached(this, pickFolder());
 }
 
 QCoro::Task<void> SetupWizard::lookUpDefaultPath()

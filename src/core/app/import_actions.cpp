@@ -1,4 +1,5 @@
 #include "app/import_actions.h"
+#include "utils/coro.h"
 
 #include <QImageReader>
 #include <QPointer>
@@ -100,15 +101,20 @@ QStringList importImageNameFilters()
 
 QString syncOutcomeMessage(const SyncState &state, const SyncReport &report)
 {
-    if (state.error)
-        return QStringLiteral("Import stopped: ") + *state.error;
+    const QString stored = counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
+                           QStringLiteral(", ") +
+                           counted(report.pendingPhotos, QStringLiteral("pending photo"), QStringLiteral("pending photos")) +
+                           QStringLiteral(", ") + counted(report.trips, QStringLiteral("trip"), QStringLiteral("trips"));
+    if (state.error) {
+        // What the run stored before the error stays stored; say so rather than hide it.
+        const bool storedSomething = report.newCatches > 0 || report.pendingPhotos > 0 || report.trips > 0;
+        return QStringLiteral("Import stopped: ") + *state.error +
+               (storedSomething ? QStringLiteral(" (stored before the error: ") + stored + QLatin1Char(')') : QString());
+    }
     if (report.cancelled)
         return QStringLiteral("Import cancelled: ") + counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
                QStringLiteral(" stored");
-    return QStringLiteral("Imported ") + counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
-           QStringLiteral(", ") +
-           counted(report.pendingPhotos, QStringLiteral("pending photo"), QStringLiteral("pending photos")) +
-           QStringLiteral(", ") + counted(report.trips, QStringLiteral("trip"), QStringLiteral("trips"));
+    return QStringLiteral("Imported ") + stored;
 }
 
 ImportActions::ImportActions(ImportRefs refs, PlatformServices &platform, Prompts &prompts, QObject *parent)
@@ -140,7 +146,7 @@ void ImportActions::pickPhotos()
         }
     };
     QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs);
-    QCoro::connect(std::move(running), this, [] {});
+    startDetached(this, std::move(running));
 }
 
 void ImportActions::importFolder()
@@ -154,11 +160,11 @@ void ImportActions::importFolder()
         }
     };
     QCoro::Task<void> running = run(m_refs);
-    QCoro::connect(std::move(running), this, [] {});
+    startDetached(this, std::move(running));
 }
 
 void ImportActions::startFolderSync(const QString &folder)
 {
     QCoro::Task<void> running = m_refs.sync->startSync(m_refs.catches, folder, m_refs.pending, m_refs.trips);
-    QCoro::connect(std::move(running), this, [] {});
+    startDetached(this, std::move(running));
 }

@@ -1,4 +1,5 @@
 #include "providers/auth_notifier.h"
+#include "utils/coro.h"
 
 #include "utils/log.h"
 
@@ -6,7 +7,7 @@
 
 AuthNotifier::AuthNotifier(AuthService &service, QObject *parent) : QObject(parent), m_service(service)
 {
-    QCoro::connect(initialise(), this, [] {});
+    startDetached(this, initialise());
 }
 
 QCoro::Task<void> AuthNotifier::initialise()
@@ -96,5 +97,5 @@ void AuthNotifier::requestSignOut()
             Log::warn(QStringLiteral("AuthService"), QStringLiteral("Sign-out failed"), e);
         }
     };
-    QCoro::connect(run(QPointer<AuthNotifier>(this)), this, [] {});
+    startDetached(this, run(QPointer<AuthNotifier>(this)));
 }

@@ -1,4 +1,5 @@
 #include "providers/settings_notifier.h"
+#include "utils/coro.h"
 
 #include <QPointer>
 
@@ -58,7 +59,7 @@ QString themeModeName(ThemeMode mode)
 SettingsNotifier::SettingsNotifier(StoreSource storeSource, LibraryServices services, QObject *parent)
     : QObject(parent), m_storeSource(std::move(storeSource)), m_services(std::move(services))
 {
-    QCoro::connect(load(), this, [] {});
+    startDetached(this, load());
 }
 
 void SettingsNotifier::storeChoice(const QString &logLine, const QString &key, const QString &value,
