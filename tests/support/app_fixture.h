@@ -92,7 +92,7 @@ public:
     T *controller(const QString &screenName) const
     {
         QQuickItem *screen = findItem(screenName);
-        return screen ? screen->findChild<T *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return screen ? screen->findChild<T *>() : nullptr;
     }
 
     InMemoryPreferenceStore preferences;

@@ -3,6 +3,7 @@
 #include "photo_fixtures.h"
 #include "providers/catch_notifier.h"
 #include "providers/fishing_trip_notifier.h"
+#include "providers/journal_derivations.h"
 #include "providers/pending_photo_notifier.h"
 #include "providers/sync_notifier.h"
 #include "recording_http_server.h"

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void savedRootWithoutSignInAsksToSignIn();
     void shellSwitchesBarAndRailAt600();
     void signOutReturnsToSignIn();
+    void failedSignOutIsShownOnTheSignInScreen();
     void importMenu();
     void signInPanels();
     void themeFollowsSettings();
@@ -167,6 +168,24 @@ void TestRootGates::signOutReturnsToSignIn()
     AuthScreenState *state = authState(app);
     QVERIFY(state);
     QCOMPARE(state->property("mode").toString(), QStringLiteral("google"));
+    QVERIFY(!app.findItem("auth_warning_banner")->isVisible());
+}
+
+void TestRootGates::failedSignOutIsShownOnTheSignInScreen()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(app.start(), qPrintable(app.errors()));
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("shell"));
+    app.secureStore.failRemovals = true; // the keychain refuses to delete the tokens
+    app.services().auth().requestSignOut();
+    QTRY_COMPARE(app.gatePage(), QStringLiteral("signIn"));
+    QQuickItem *banner = app.findItem("auth_warning_banner");
+    QVERIFY(banner);
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->property("text").toString(), app.services().auth().warning());
+    QVERIFY(!banner->property("text").toString().isEmpty());
+    QVERIFY(app.click("auth_dismiss_warning"));
+    QTRY_VERIFY(!banner->isVisible());
 }
 
 void TestRootGates::importMenu()

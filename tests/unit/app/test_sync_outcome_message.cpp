@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "app/import_actions.h"
+#include "providers/sync_notifier.h"
+#include "services/raw_sync_service.h"
 
 class TestSyncOutcomeMessage : public QObject {
     Q_OBJECT

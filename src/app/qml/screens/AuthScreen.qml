@@ -21,6 +21,17 @@ AppPage {
     centerVertically: true
     contentSpacing: 16
 
+    // A problem with the stored sign-in, such as tokens the keychain would not delete at sign-out.
+    Banner {
+        objectName: "auth_warning_banner"
+        Layout.fillWidth: true
+        visible: Auth.warning !== ""
+        tone: "error"
+        text: Auth.warning
+        actionText: "Dismiss"
+        actionObjectName: "auth_dismiss_warning"
+        onActionTriggered: Auth.clearWarning()
+    }
     Icon {
         Layout.alignment: Qt.AlignHCenter
         name: "phishing"
