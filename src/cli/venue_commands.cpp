@@ -4,7 +4,6 @@
 
 #include "app/app_services.h"
 #include "utils/coro.h"
-#include "utils/log.h"
 
 namespace cli {
 namespace {
@@ -29,17 +28,23 @@ void listVenues(AppServices &services, QTextStream &out)
 
 void syncPopularVenues(AppServices &services, const QString &countryCode, QTextStream &out)
 {
-    // The store logs its outcome rather than returning it; the command reads it back.
-    LogCapture log;
-    blockingWait(services.venueStore().syncPopularVenues(countryCode));
-    for (const LogRecord &r : log.records()) {
-        if (r.tag != QLatin1String("VenueStorage"))
-            continue;
-        if (r.level == LogLevel::Info && r.message.startsWith(QLatin1String("Popular sync")))
-            out << r.message << '\n';
-        if (r.level != LogLevel::Info)
-            throw std::runtime_error((r.message + (r.error ? QStringLiteral(": ") + *r.error : QString()))
-                                         .toStdString());
+    const PopularSyncReport report = blockingWait(services.venueStore().syncPopularVenues(countryCode));
+    using Outcome = PopularSyncReport::Outcome;
+    switch (report.outcome) {
+    case Outcome::completed:
+        out << "Popular sync (" << countryCode << ") completed in " << report.elapsedMs << "ms: " << report.added
+            << " new, " << report.updated << " updated, " << report.unchanged << " unchanged\n";
+        return;
+    case Outcome::notConfigured:
+        throw std::runtime_error("the venue store is not configured");
+    case Outcome::lockBusy:
+        throw std::runtime_error("Could not acquire sync lock, skipping sync");
+    case Outcome::dropped:
+        throw std::runtime_error("the library changed while the sync ran");
+    case Outcome::refused:
+        throw std::runtime_error(("Popular venue sync got HTTP " + QString::number(report.status)).toStdString());
+    case Outcome::failed:
+        throw std::runtime_error(("Popular venue sync failed — offline?: " + report.error).toStdString());
     }
 }
 } // namespace cli

@@ -8,6 +8,14 @@
 #include "services/secure_store.h"
 #include "utils/log.h"
 
+namespace {
+// The settings' background sync only needs the store to run; its outcome is logged there.
+QCoro::Task<void> syncPopularIgnoringReport(VenueStorageService *store, QString country)
+{
+    co_await store->syncPopularVenues(std::move(country));
+}
+} // namespace
+
 AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
     Q_ASSERT(m_options.preferences && m_options.secureStore && m_options.platform);
@@ -36,7 +44,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     services.configureJournal = [this](QString root) { return m_database.configure(root); };
     services.configurePhotoLibrary = [this](QString root) { m_photoLibrary.configure(root); };
     services.configureVenueStore = [this](QString root) { return m_venueStore->configure(root); };
-    services.syncPopularVenues = [this](QString country) { return m_venueStore->syncPopularVenues(country); };
+    services.syncPopularVenues = [this](QString country) { return syncPopularIgnoringReport(m_venueStore.get(), country); };
     SettingsNotifier::StoreSource source = m_options.storeSource;
     if (!source && m_options.settingsWaitForStart)
         source = [this]() { return waitForStart(); };

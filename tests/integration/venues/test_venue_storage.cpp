@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <tuple>
+
 #include "fake_venue_service.h"
 #include "test_support.h"
 #include "utils/coro.h"
@@ -130,7 +132,7 @@ void TestVenueStorage::unconfiguredDoesNothing()
     QVERIFY(blockingWait(store->findInBounds(90, 180, -90, -180)).isEmpty());
     blockingWait(store->save(Venue::fromJson(nlohmann::ordered_json::parse(legacyJson("A", "personal").toStdString()))));
     blockingWait(store->remove("A"));
-    blockingWait(store->syncPopularVenues("IE"));
+    QCOMPARE(blockingWait(store->syncPopularVenues("IE")).outcome, PopularSyncReport::Outcome::notConfigured);
     QVERIFY(m_server->requests.isEmpty());
 }
 
@@ -299,7 +301,7 @@ void TestVenueStorage::lockHeldSkipsImportAndSync()
     blockingWait(store->configure(m_root->path()));
     QVERIFY(log.contains(LogLevel::Warning, kTag,
                          "Could not acquire sync lock for legacy JSON migration; will retry next launch"));
-    blockingWait(store->syncPopularVenues("IE"));
+    QCOMPARE(blockingWait(store->syncPopularVenues("IE")).outcome, PopularSyncReport::Outcome::lockBusy);
     QVERIFY(log.contains(LogLevel::Warning, kTag, "Could not acquire sync lock, skipping sync"));
     QVERIFY(m_server->requests.isEmpty());
     QVERIFY(blockingWait(store->loadAll()).isEmpty());
@@ -334,7 +336,9 @@ void TestVenueStorage::popularSyncVersionRule()
                          popularJson("unversioned", "Unversioned", std::nullopt) + "," +
                          popularJson("fresh", "Fresh", 1) + "]");
     LogCapture log;
-    blockingWait(store->syncPopularVenues("GB"));
+    const PopularSyncReport report = blockingWait(store->syncPopularVenues("GB"));
+    QCOMPARE(report.outcome, PopularSyncReport::Outcome::completed);
+    QCOMPARE(std::tuple(report.added, report.updated, report.unchanged), std::tuple(1, 2, 1));
     const QString line = log.messages(LogLevel::Info, kTag).last();
     QVERIFY2(QRegularExpression("^Popular sync \\(GB\\) completed in \\d+ms: 1 new, 2 updated, 1 unchanged$")
                  .match(line)
@@ -406,7 +410,7 @@ void TestVenueStorage::popularSyncDroppedAfterLibrarySwitch()
     auto store = makeStore(held.baseUrl());
     blockingWait(store->configure(m_root->path()));
     LogCapture log;
-    QCoro::Task<void> sync = store->syncPopularVenues("IE");
+    QCoro::Task<PopularSyncReport> sync = store->syncPopularVenues("IE");
     QTRY_COMPARE(held.waiting(), 1);
     QVERIFY(QFile::exists(lunkerlog() + "/.lock"));
 
@@ -414,7 +418,7 @@ void TestVenueStorage::popularSyncDroppedAfterLibrarySwitch()
     QTemporaryDir other;
     blockingWait(store->configure(other.path()));
     held.answerAll("[" + popularJson("p1", "P", 1) + "]");
-    blockingWait(std::move(sync));
+    QCOMPARE(blockingWait(std::move(sync)).outcome, PopularSyncReport::Outcome::dropped);
 
     QVERIFY(blockingWait(store->loadAll()).isEmpty());
     QVERIFY2(log.contains(LogLevel::Warning, kTag,

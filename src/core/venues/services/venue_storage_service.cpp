@@ -187,25 +187,31 @@ QCoro::Task<QList<Venue>> VenueStorageService::findInBounds(double north, double
     co_return m_dao->findInBounds(north, east, south, west);
 }
 
-QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode)
+QCoro::Task<PopularSyncReport> VenueStorageService::syncPopularVenues(QString countryCode)
 {
+    PopularSyncReport report;
     if (!m_dao)
-        co_return;
+        co_return report;
     std::optional<SyncLock> lock;
     if (m_root) {
         lock.emplace(libraryFolder() + QStringLiteral("/.lock"));
         if (!lock->acquire()) {
             Log::warn(kTag, QStringLiteral("Could not acquire sync lock, skipping sync"));
-            co_return;
+            report.outcome = PopularSyncReport::Outcome::lockBusy;
+            co_return report;
         }
     }
     try {
-        co_await fetchAndStorePopular(countryCode, m_root);
+        report = co_await fetchAndStorePopular(countryCode, m_root);
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Popular venue sync failed — offline?"), e);
+        report = PopularSyncReport{};
+        report.outcome = PopularSyncReport::Outcome::failed;
+        report.error = QString::fromUtf8(e.what());
     }
     if (lock)
         lock->release();
+    co_return report;
 }
 
 bool VenueStorageService::stillOn(const std::optional<QString> &root) const
@@ -213,8 +219,9 @@ bool VenueStorageService::stillOn(const std::optional<QString> &root) const
     return m_dao && m_root == root;
 }
 
-QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode, std::optional<QString> root)
+QCoro::Task<PopularSyncReport> VenueStorageService::fetchAndStorePopular(QString countryCode, std::optional<QString> root)
 {
+    PopularSyncReport report;
     QElapsedTimer timer;
     timer.start();
     const QUrlQuery query = formQuery({{QStringLiteral("countryCode"), countryCode}, {QStringLiteral("limit"), QStringLiteral("50")}});
@@ -226,13 +233,16 @@ QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode,
         Log::warn(kTag, QStringLiteral("Popular sync (") + countryCode +
                             QStringLiteral(") dropped: the library changed while it ran (started on ") +
                             root.value_or(QStringLiteral("null")) + QStringLiteral(")"));
-        co_return;
+        report.outcome = PopularSyncReport::Outcome::dropped;
+        co_return report;
     }
     requireAnswer(response);
     if (response.status != 200) {
         Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP ") + QString::number(response.status) +
                             QStringLiteral(", skipping"));
-        co_return;
+        report.outcome = PopularSyncReport::Outcome::refused;
+        report.status = response.status;
+        co_return report;
     }
     const auto body = nlohmann::ordered_json::parse(response.body.constData(),
                                                     response.body.constData() + response.body.size());
@@ -263,6 +273,12 @@ QCoro::Task<void> VenueStorageService::fetchAndStorePopular(QString countryCode,
     Log::info(kTag, QStringLiteral("Popular sync (%1) completed in %2ms: %3 new, %4 updated, %5 unchanged")
                         .arg(countryCode, QString::number(timer.elapsed()), QString::number(added),
                              QString::number(updated), QString::number(unchanged)));
+    report.outcome = PopularSyncReport::Outcome::completed;
+    report.added = added;
+    report.updated = updated;
+    report.unchanged = unchanged;
+    report.elapsedMs = timer.elapsed();
+    co_return report;
 }
 
 QCoro::Task<QStringList> VenueImageService::getImageDirectory(QString venueId)

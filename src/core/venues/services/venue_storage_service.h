@@ -13,6 +13,25 @@
 #include <memory>
 #include <optional>
 
+// What one popular venue sync did.
+struct PopularSyncReport {
+    enum class Outcome {
+        completed,    // the answer was stored (counts below)
+        notConfigured,
+        lockBusy,     // another synchronisation holds the library's lock
+        dropped,      // another library was opened while the request was under way
+        refused,      // the service answered with an HTTP error status (`status`)
+        failed,       // network or format failure (`error`)
+    };
+    Outcome outcome = Outcome::notConfigured;
+    int added = 0;
+    int updated = 0;
+    int unchanged = 0;
+    int status = 0;
+    QString error;
+    qint64 elapsedMs = 0;
+};
+
 class VenueStorageService {
 public:
     using Duration = std::chrono::milliseconds;
@@ -34,8 +53,8 @@ public:
     // Deletes every venue with that name.
     QCoro::Task<void> remove(QString name);
     QCoro::Task<QList<Venue>> findInBounds(double north, double east, double south, double west);
-    // Never fails: logs and returns.
-    QCoro::Task<void> syncPopularVenues(QString countryCode);
+    // Never fails: logs, and returns what it did.
+    QCoro::Task<PopularSyncReport> syncPopularVenues(QString countryCode);
 
     // Legacy files moved to quarantine by the last import (files that could not be moved stay
     // in the venues folder and are not counted).
@@ -53,7 +72,7 @@ private:
     bool quarantine(const QString &filePath);
     // True while the library `root` is still the open one.
     bool stillOn(const std::optional<QString> &root) const;
-    QCoro::Task<void> fetchAndStorePopular(QString countryCode, std::optional<QString> root);
+    QCoro::Task<PopularSyncReport> fetchAndStorePopular(QString countryCode, std::optional<QString> root);
 
     const ServiceClient &m_client;
     Duration m_popularTimeout;
