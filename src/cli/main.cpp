@@ -14,10 +14,19 @@
 //   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
 //   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
 //                             download the popular venues of COUNTRY into the library's venue store
+//   lunkerlog-cli export ROOT --format csv|gpx|kml|geojson [--out FILE] [SELECTION]
+//                             write the journal's catches (with their trip's venue and weather) as
+//                             CSV, GPX, KML or GeoJSON, to FILE or standard output
+//   lunkerlog-cli export ROOT --photos DIR --strip-location [SELECTION]
+//                             write copies of the selected catches' photos without any location tag
+//                             SELECTION: [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--species NAME] [--venue NAME]
+//   lunkerlog-cli backup ROOT DEST
+//                             copy the library at ROOT into DEST (databases through SQLite's online
+//                             backup, safe while the app runs; photos incrementally)
 //
 // --service replaces the service base URL (https, or http on a loopback host only).
 // Exit status: 0 on success, 1 when the command failed (one line on stderr), 2 on a usage error.
-// To add a command, add an entry to commands().
+// To add a command, add an entry to commands(); a command's own options are listed in its entry.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +50,8 @@
 #include "services/secure_store.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "backup_commands.h"
+#include "export_commands.h"
 #include "import_abort_point.h"
 #include "venue_commands.h"
 
@@ -53,6 +64,7 @@ struct CommandFailure {
 struct Invocation {
     QStringList args;   // the command's positional arguments
     QString serviceUrl; // --service, or the build's service base URL
+    const QCommandLineParser *parser = nullptr; // for the command's own options
 };
 
 struct Command {
@@ -61,6 +73,10 @@ struct Command {
     bool takesService = false;
     QString help;
     std::function<void(const Invocation &call, QTextStream &out)> run;
+    QList<QCommandLineOption> options = {};  // the command's own options
+    QString synopsis = {};                   // replaces the generated synopsis when not empty
+    // A usage problem of the options given (exit status 2), or empty.
+    std::function<QString(const QCommandLineParser &)> checkOptions = {};
 };
 
 // The platform of a command line: no choosers, no browser, no documents folder.
@@ -269,6 +285,24 @@ void runVenuesSync(const Invocation &call, QTextStream &out)
     cli::syncPopularVenues(graph.services(), country, out);
 }
 
+void runExport(const Invocation &call, QTextStream &out)
+{
+    const QString root = checkedRoot(call.args.at(0), false);
+    const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
+    if (!QFileInfo(path).isFile())
+        throw CommandFailure{QStringLiteral("no journal database at ") + path};
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    graph.loadJournal();
+    cli::exportJournal(graph.services(), *call.parser, out);
+}
+
+void runBackup(const Invocation &call, QTextStream &out)
+{
+    const QString root = checkedRoot(call.args.at(0), false);
+    cli::backupLibrary(root, absoluteRoot(call.args.at(1)), out);
+}
+
 const QList<Command> &commands()
 {
     static const QList<Command> list{
@@ -277,12 +311,17 @@ const QList<Command> &commands()
         {"import", {"ROOT", "FOLDER"}, true, "sync the photos of FOLDER into the library at ROOT", runImport},
         {"venues", {"ROOT"}, false, "list the library's venues: id, name, type, country, catches matched", runVenues},
         {"venues-sync", {"ROOT", "COUNTRY"}, true, "download the popular venues of COUNTRY", runVenuesSync},
+        {"export", {"ROOT"}, false, "export the catches as CSV, GPX, KML or GeoJSON, or their photos without location",
+         runExport, cli::exportOptions(), cli::exportSynopsis(), cli::exportUsageProblem},
+        {"backup", {"ROOT", "DEST"}, false, "copy the library at ROOT into DEST (safe while the app runs)", runBackup},
     };
     return list;
 }
 
 QString commandSynopsis(const Command &c)
 {
+    if (!c.synopsis.isEmpty())
+        return c.synopsis;
     QString text = c.name + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '));
     if (c.takesService)
         text += QStringLiteral(" [--service URL]");
@@ -292,8 +331,13 @@ QString commandSynopsis(const Command &c)
 QString description()
 {
     QString text = QStringLiteral("Headless companion of Lunkerlog.\n\nCommands:\n");
-    for (const Command &c : commands())
-        text += QStringLiteral("  ") + commandSynopsis(c).leftJustified(42) + QLatin1Char(' ') + c.help + QLatin1Char('\n');
+    for (const Command &c : commands()) {
+        const QString synopsis = commandSynopsis(c);
+        if (synopsis.size() > 42 || synopsis.contains(QLatin1Char('\n')))
+            text += QStringLiteral("  ") + synopsis + QStringLiteral("\n  ") + QString(43, QLatin1Char(' ')) + c.help + QLatin1Char('\n');
+        else
+            text += QStringLiteral("  ") + synopsis.leftJustified(42) + QLatin1Char(' ') + c.help + QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -313,7 +357,12 @@ int main(int argc, char *argv[])
                                            QStringLiteral("The service base URL (https, or http on a loopback host)."),
                                            QStringLiteral("URL"));
     parser.addOption(serviceOption);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, dump, import, venues or venues-sync"),
+    for (const Command &c : commands()) {
+        for (const QCommandLineOption &option : c.options)
+            parser.addOption(option);
+    }
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("init, dump, import, venues, venues-sync, export or backup"),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
     auto usageError = [&](const QString &why) {
@@ -341,12 +390,28 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("usage: lunkerlog-cli ") + commandSynopsis(*command));
     if (parser.isSet(serviceOption) && !command->takesService)
         return usageError(command->name + QStringLiteral(" takes no --service"));
+    for (const Command &c : commands()) {
+        for (const QCommandLineOption &option : c.options) {
+            const QString name = option.names().first();
+            bool own = false;
+            for (const QCommandLineOption &mine : command->options)
+                own = own || mine.names().first() == name;
+            if (parser.isSet(name) && !own)
+                return usageError(command->name + QStringLiteral(" takes no --") + name);
+        }
+    }
+    if (command->checkOptions) {
+        const QString problem = command->checkOptions(parser);
+        if (!problem.isEmpty())
+            return usageError(command->name + QStringLiteral(": ") + problem);
+    }
 
     StderrLogSink sink;
     Log::addSink(&sink);
     int status = 0;
     try {
-        const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl()};
+        const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl(),
+                              &parser};
         command->run(call, out);
     } catch (const CommandFailure &f) {
         out.flush();

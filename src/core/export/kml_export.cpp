@@ -1,0 +1,116 @@
+// KML 2.2: one Folder per trip day, one Placemark per catch with an HTML description balloon.
+#include "export/export_text.h"
+
+#include "utils/units.h"
+
+namespace exporttext {
+namespace {
+
+QString row(const QString &label, const QString &value)
+{
+    return QStringLiteral("<tr><td><b>") + label + QStringLiteral("</b></td><td>") + htmlEscaped(value) +
+           QStringLiteral("</td></tr>");
+}
+
+void addRow(QString &table, const QString &label, const std::optional<QString> &value)
+{
+    if (value && !value->trimmed().isEmpty())
+        table += row(label, *value);
+}
+
+QString balloon(const ExportRecord &r, UnitSystem unitSystem)
+{
+    const Catch &c = r.catchRecord;
+    QString html = QStringLiteral("<h3>") + htmlEscaped(c.title) + QStringLiteral("</h3><p>") + longDay(c.date) +
+                   QLatin1Char(' ') + localTime(c.date).left(5) + QStringLiteral("</p><table>");
+    addRow(html, QStringLiteral("Species"), c.species);
+    if (c.weightGrams)
+        html += row(QStringLiteral("Weight"), formatWeight(unitSystem, *c.weightGrams));
+    if (c.lengthMm)
+        html += row(QStringLiteral("Length"), formatLength(unitSystem, *c.lengthMm));
+    addRow(html, QStringLiteral("Method"), c.method);
+    addRow(html, QStringLiteral("Bait"), c.bait);
+    addRow(html, QStringLiteral("Rig"), c.rig);
+    addRow(html, QStringLiteral("Venue"), r.venue());
+    if (r.trip) {
+        const QString weather = weatherLine(*r.trip, unitSystem);
+        if (!weather.isEmpty())
+            html += row(QStringLiteral("Weather"), weather);
+    }
+    html += QStringLiteral("</table>");
+    if (c.description && !c.description->trimmed().isEmpty())
+        html += QStringLiteral("<p>") + htmlEscaped(*c.description) + QStringLiteral("</p>");
+    if (!c.imagePaths.isEmpty())
+        html += QStringLiteral("<p>") + QString::number(c.photoCount()) +
+                (c.photoCount() == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) + QStringLiteral("</p>");
+    return html;
+}
+
+QString folderName(const ExportRecord &r)
+{
+    QString name = QStringLiteral("Trip ") + longDay(r.catchRecord.date);
+    if (const auto venue = r.venue())
+        name += QStringLiteral(" — ") + *venue;
+    else if (!r.trip)
+        name += QStringLiteral(" (no trip)");
+    return name;
+}
+
+} // namespace
+
+ExportResult writeKml(Sink &out, const QList<ExportRecord> &records, const ExportOptions &options)
+{
+    Progress progress(options, records.size());
+    ExportResult result;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n"
+        << "  <name>" << xmlEscaped(options.documentName) << "</name>\n";
+    // Records come oldest first, so the catches of one day follow each other.
+    qint64 openDay = 0;
+    bool folderOpen = false;
+    qsizetype done = 0;
+    for (const ExportRecord &r : records) {
+        ++done;
+        if (!r.hasPosition()) {
+            ++result.withoutPosition;
+        } else {
+            const Catch &c = r.catchRecord;
+            const qint64 day = normalizeDate(c.date.toLocal()).toEpochSeconds();
+            if (!folderOpen || day != openDay) {
+                if (folderOpen)
+                    out << "  </Folder>\n";
+                QString folder = QStringLiteral("  <Folder>\n    <name>") + xmlEscaped(folderName(r)) +
+                                 QStringLiteral("</name>\n");
+                if (r.trip) {
+                    const QString weather = weatherLine(*r.trip, options.unitSystem);
+                    if (!weather.isEmpty())
+                        folder += QStringLiteral("    <description>") + xmlEscaped(weather) +
+                                  QStringLiteral("</description>\n");
+                }
+                out << folder;
+                folderOpen = true;
+                openDay = day;
+            }
+            // Children in the order of the KML 2.2 schema: name, description, TimeStamp, Point.
+            out << QStringLiteral("    <Placemark>\n      <name>") + xmlEscaped(c.title) +
+                       QStringLiteral("</name>\n      <description>") + xmlEscaped(balloon(r, options.unitSystem)) +
+                       QStringLiteral("</description>\n      <TimeStamp><when>") + utcTimestamp(c.date) +
+                       QStringLiteral("</when></TimeStamp>\n      <Point><coordinates>") +
+                       QString::fromLatin1(coordinate(c.longitude)) + QLatin1Char(',') +
+                       QString::fromLatin1(coordinate(c.latitude)) +
+                       QStringLiteral("</coordinates></Point>\n    </Placemark>\n");
+            ++result.exported;
+        }
+        if (!progress.step(done)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+    if (folderOpen)
+        out << "  </Folder>\n";
+    out << "</Document>\n</kml>\n";
+    result.cancelled = !progress.finish(done);
+    return result;
+}
+
+} // namespace exporttext

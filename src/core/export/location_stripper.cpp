@@ -1,0 +1,194 @@
+#include "export/location_stripper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+// Exiv2 0.27 still hands out std::auto_ptr; keep its deprecation noise out of our build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+
+namespace {
+
+void initialiseExiv2Once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+bool isLocationExif(const Exiv2::Exifdatum &datum)
+{
+    const std::string group = datum.groupName();
+    if (group == "GPSInfo" || group == "MakerNote" || Exiv2::ExifTags::isMakerGroup(group))
+        return true;
+    const std::string key = datum.key();
+    return key == "Exif.Image.GPSTag" || key == "Exif.Photo.MakerNote" || key == "Exif.Image.MakerNote";
+}
+
+bool isLocationXmp(const Exiv2::Xmpdatum &datum)
+{
+    static const QRegularExpression place(
+        QStringLiteral("gps|latitude|longitude|altitude|location|city|state|province|country"),
+        QRegularExpression::CaseInsensitiveOption);
+    return place.match(QString::fromStdString(datum.tagName())).hasMatch();
+}
+
+bool isLocationIptc(const Exiv2::Iptcdatum &datum)
+{
+    static const QSet<QString> place{QStringLiteral("City"),         QStringLiteral("SubLocation"),
+                                     QStringLiteral("ProvinceState"), QStringLiteral("CountryCode"),
+                                     QStringLiteral("CountryName"),   QStringLiteral("LocationCode"),
+                                     QStringLiteral("LocationName")};
+    return place.contains(QString::fromStdString(datum.tagName()));
+}
+
+QStringList locationKeys(Exiv2::Image &image)
+{
+    QStringList keys;
+    for (const Exiv2::Exifdatum &d : image.exifData()) {
+        if (isLocationExif(d))
+            keys << QString::fromStdString(d.key());
+    }
+    for (const Exiv2::Xmpdatum &d : image.xmpData()) {
+        if (isLocationXmp(d))
+            keys << QString::fromStdString(d.key());
+    }
+    for (const Exiv2::Iptcdatum &d : image.iptcData()) {
+        if (isLocationIptc(d))
+            keys << QString::fromStdString(d.key());
+    }
+    return keys;
+}
+
+template <typename Data, typename Predicate>
+void eraseIf(Data &data, Predicate isLocation)
+{
+    for (auto it = data.begin(); it != data.end();) {
+        if (isLocation(*it))
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+void stripInPlace(const QString &path)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    image->readMetadata();
+    eraseIf(image->exifData(), isLocationExif);
+    eraseIf(image->xmpData(), isLocationXmp);
+    eraseIf(image->iptcData(), isLocationIptc);
+    image->writeMetadata();
+}
+
+// "name (2).jpg" for the second candidate, keeping a compound suffix such as ".tar.gz" intact only
+// for its last part.
+QString candidateName(const QString &fileName, int n)
+{
+    if (n == 1)
+        return fileName;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
+    const QString suffix = dot > 0 ? fileName.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+}
+
+} // namespace
+
+QStringList locationTagsIn(const QString &path)
+{
+    initialiseExiv2Once();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        return locationKeys(*image);
+    } catch (const Exiv2::AnyError &) {
+        return {};
+    }
+}
+
+QString writeCopyWithoutLocation(const QString &source, const QString &destinationDir, const QString &fileName)
+{
+    initialiseExiv2Once();
+    if (!QFileInfo(source).isFile())
+        throw LocationStripError(QStringLiteral("no such file: ") + source);
+    const QString temporary = destinationDir + QStringLiteral("/.") + fileName + QLatin1Char('.') +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    if (!QFile::copy(source, temporary))
+        throw LocationStripError(QStringLiteral("could not copy ") + source + QStringLiteral(" to ") + destinationDir);
+    try {
+        stripInPlace(temporary);
+        const QStringList left = locationTagsIn(temporary);
+        if (!left.isEmpty())
+            throw LocationStripError(QStringLiteral("location tags remain: ") + left.join(QStringLiteral(", ")));
+    } catch (const Exiv2::AnyError &e) {
+        QFile::remove(temporary);
+        throw LocationStripError(QStringLiteral("cannot remove the location from ") + source + QStringLiteral(": ") +
+                                 QString::fromStdString(e.what()).trimmed());
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    // QFile::rename never replaces an existing file (it fails instead), so a name taken between the
+    // check and the rename only moves us on to the next candidate.
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = destinationDir + QLatin1Char('/') + candidateName(fileName, n);
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(temporary, target))
+            return target;
+    }
+    QFile::remove(temporary);
+    throw LocationStripError(QStringLiteral("no free file name for ") + fileName + QStringLiteral(" in ") + destinationDir);
+}
+
+PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QList<ExportRecord> &records,
+                                          const QString &destinationDir,
+                                          const std::function<bool(int, int, const QString &)> &progress)
+{
+    QStringList paths;
+    QSet<QString> seen;
+    for (const ExportRecord &r : records) {
+        for (const QString &p : r.catchRecord.imagePaths) {
+            if (!seen.contains(p)) {
+                seen.insert(p);
+                paths << p;
+            }
+        }
+    }
+    PhotoCopyReport report;
+    if (!QDir().mkpath(destinationDir)) {
+        report.failed << destinationDir + QStringLiteral(": could not create the folder");
+        return report;
+    }
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &relative = paths.at(i);
+        const QString source = QDir::isAbsolutePath(relative) ? relative : libraryPath + QLatin1Char('/') + relative;
+        if (!QFileInfo(source).isFile()) {
+            report.missing << relative;
+        } else {
+            try {
+                writeCopyWithoutLocation(source, destinationDir, QFileInfo(relative).fileName());
+                ++report.written;
+            } catch (const LocationStripError &e) {
+                report.failed << relative + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            }
+        }
+        if (progress && !progress(i + 1, int(paths.size()), relative)) {
+            report.cancelled = true;
+            break;
+        }
+    }
+    return report;
+}
+
+#pragma GCC diagnostic pop
