@@ -95,7 +95,7 @@ QString exportSynopsis()
 {
     return QStringLiteral("export ROOT --format csv|gpx|kml|geojson [--out FILE] [SELECTION]\n"
                           "  export ROOT --photos DIR --strip-location [SELECTION]\n"
-                          "  SELECTION: [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--species NAME] [--venue NAME]");
+                          "    SELECTION: [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--species NAME] [--venue NAME]");
 }
 
 QString exportUsageProblem(const QCommandLineParser &parser)

@@ -22,22 +22,24 @@ QString balloon(const ExportRecord &r, UnitSystem unitSystem)
 {
     const Catch &c = r.catchRecord;
     QString html = QStringLiteral("<h3>") + htmlEscaped(c.title) + QStringLiteral("</h3><p>") + longDay(c.date) +
-                   QLatin1Char(' ') + localTime(c.date).left(5) + QStringLiteral("</p><table>");
-    addRow(html, QStringLiteral("Species"), c.species);
+                   QLatin1Char(' ') + localTime(c.date).left(5) + QStringLiteral("</p>");
+    QString table;
+    addRow(table, QStringLiteral("Species"), c.species);
     if (c.weightGrams)
-        html += row(QStringLiteral("Weight"), formatWeight(unitSystem, *c.weightGrams));
+        table += row(QStringLiteral("Weight"), formatWeight(unitSystem, *c.weightGrams));
     if (c.lengthMm)
-        html += row(QStringLiteral("Length"), formatLength(unitSystem, *c.lengthMm));
-    addRow(html, QStringLiteral("Method"), c.method);
-    addRow(html, QStringLiteral("Bait"), c.bait);
-    addRow(html, QStringLiteral("Rig"), c.rig);
-    addRow(html, QStringLiteral("Venue"), r.venue());
+        table += row(QStringLiteral("Length"), formatLength(unitSystem, *c.lengthMm));
+    addRow(table, QStringLiteral("Method"), c.method);
+    addRow(table, QStringLiteral("Bait"), c.bait);
+    addRow(table, QStringLiteral("Rig"), c.rig);
+    addRow(table, QStringLiteral("Venue"), r.venue());
     if (r.trip) {
         const QString weather = weatherLine(*r.trip, unitSystem);
         if (!weather.isEmpty())
-            html += row(QStringLiteral("Weather"), weather);
+            table += row(QStringLiteral("Weather"), weather);
     }
-    html += QStringLiteral("</table>");
+    if (!table.isEmpty())
+        html += QStringLiteral("<table>") + table + QStringLiteral("</table>");
     if (c.description && !c.description->trimmed().isEmpty())
         html += QStringLiteral("<p>") + htmlEscaped(*c.description) + QStringLiteral("</p>");
     if (!c.imagePaths.isEmpty())
