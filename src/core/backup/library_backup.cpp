@@ -195,7 +195,9 @@ DatabaseBackupReport backupDatabase(const QString &source, const QString &destin
         bool cancelled = false;
         while (true) {
             const bool oneStep = report.restarts >= options.restartsBeforeOneStep;
-            rc = sqlite3_backup_step(backup, oneStep ? -1 : std::max(1, options.pagesPerStep));
+            // Each restart doubles the step, so a copy under steady writes still ends early.
+            const int pages = std::max(1, options.pagesPerStep) << std::min(report.restarts, 16);
+            rc = sqlite3_backup_step(backup, oneStep ? -1 : pages);
             ++report.steps;
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
                 if (!waiting.isValid())

@@ -29,8 +29,9 @@ struct DatabaseBackupOptions {
     int pagesPerStep = 64;
     // Pause after each step so that writers of other connections get the file.
     std::chrono::milliseconds pauseBetweenSteps{1};
-    // Another connection's write restarts a stepped copy. After this many restarts the rest is
-    // copied in one step, which holds a read lock for that step: a copy always ends.
+    // Another connection's write restarts a stepped copy; each restart doubles the pages per step.
+    // After this many restarts the rest is copied in one step, which holds a read lock for that
+    // step: a copy always ends.
     int restartsBeforeOneStep = 3;
     // How long the copy waits in all for locks held by writers before it gives up.
     std::chrono::milliseconds lockTimeout{30000};
