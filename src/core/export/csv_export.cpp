@@ -43,7 +43,8 @@ ExportResult writeCsv(Sink &out, const QList<ExportRecord> &records, const Expor
         const Catch &c = r.catchRecord;
         const std::optional<FishingTrip> &t = r.trip;
         row.clear();
-        row += field(localDay(c.date)) + ',' + field(localTime(c.date)) + ',' + field(c.title) + ',' +
+        const LocalStamp when = LocalStamp::of(c.date);
+        row += field(when.isoDay()) + ',' + field(when.isoTime()) + ',' + field(c.title) + ',' +
                field(c.species) + ',' + number(c.weightGrams) + ',' + number(c.lengthMm) + ',' + field(c.method) +
                ',' + field(c.bait) + ',' + field(c.rig) + ',' + field(c.description) + ',';
         if (r.hasPosition())

@@ -75,13 +75,17 @@ QString xmlEscaped(const QString &text);
 // HTML text for a KML balloon: & < > " escaped, line breaks as <br/>.
 QString htmlEscaped(const QString &text);
 
-// Local calendar day "2024-05-18" and wall-clock time "06:42:10" of a date-time.
-QString localDay(const DateTime &dt);
-QString localTime(const DateTime &dt);
+// A date-time's local calendar day and wall-clock time, converted once per record.
+struct LocalStamp {
+    QDate day;
+    QTime time;
+    static LocalStamp of(const DateTime &dt);
+    QString isoDay() const;  // "2024-05-18"
+    QString isoTime() const; // "06:42:10"
+    QString longDay() const; // "Sat, May 18, 2024" (US English)
+};
 // The instant in UTC, "2024-05-18T05:42:10Z" (whole seconds).
 QString utcTimestamp(const DateTime &dt);
-// "Sat, May 18, 2024" (US English).
-QString longDay(const DateTime &dt);
 
 // "Pike, 2.50 kg, 85.0 cm": species and measures of a catch, absent ones left out.
 QString measuresLine(const Catch &c, UnitSystem unitSystem);

@@ -105,6 +105,21 @@ ExportResult exportJournalToFile(const QString &path, ExportFormat format, const
     return result;
 }
 
+namespace {
+QString pad2(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+QString isoDay(const QDate &d)
+{
+    return QStringLiteral("%1-%2-%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(pad2(d.month()), pad2(d.day()));
+}
+QString isoTime(const QTime &t)
+{
+    return pad2(t.hour()) + QLatin1Char(':') + pad2(t.minute()) + QLatin1Char(':') + pad2(t.second());
+}
+} // namespace
+
 namespace exporttext {
 
 void Sink::flush()
@@ -178,41 +193,35 @@ QString htmlEscaped(const QString &text)
     return out;
 }
 
-namespace {
-QString pad2(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
-QString isoDay(const QDate &d)
-{
-    return QStringLiteral("%1-%2-%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(pad2(d.month()), pad2(d.day()));
-}
-QString isoTime(const QTime &t)
-{
-    return pad2(t.hour()) + QLatin1Char(':') + pad2(t.minute()) + QLatin1Char(':') + pad2(t.second());
-}
-} // namespace
 
-QString localDay(const DateTime &dt)
+LocalStamp LocalStamp::of(const DateTime &dt)
 {
-    return isoDay(dt.toLocal().date());
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(dt.millisecondsSinceEpoch(), Qt::LocalTime);
+    return {local.date(), local.time()};
 }
 
-QString localTime(const DateTime &dt)
+QString LocalStamp::isoDay() const
 {
-    return isoTime(dt.toLocal().time());
+    return ::isoDay(day);
+}
+
+QString LocalStamp::isoTime() const
+{
+    return ::isoTime(time);
+}
+
+QString LocalStamp::longDay() const
+{
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    return us.dayName(day.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(", ") +
+           us.monthName(day.month(), QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(day.day()) +
+           QStringLiteral(", ") + QString::number(day.year());
 }
 
 QString utcTimestamp(const DateTime &dt)
 {
-    const QDateTime q = dt.toUtc().toQDateTime();
-    return isoDay(q.date()) + QLatin1Char('T') + isoTime(q.time()) + QLatin1Char('Z');
-}
-
-QString longDay(const DateTime &dt)
-{
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    return us.toString(dt.toLocal().date(), QStringLiteral("ddd, MMM d, yyyy"));
+    const QDateTime q = QDateTime::fromMSecsSinceEpoch(dt.millisecondsSinceEpoch(), Qt::UTC);
+    return ::isoDay(q.date()) + QLatin1Char('T') + ::isoTime(q.time()) + QLatin1Char('Z');
 }
 
 QString measuresLine(const Catch &c, UnitSystem unitSystem)

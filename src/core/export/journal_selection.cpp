@@ -27,10 +27,12 @@ bool ExportRecord::hasPosition() const
 QList<ExportRecord> selectForExport(const QList<Catch> &catches, const QList<FishingTrip> &trips,
                                     const ExportSelection &selection)
 {
-    QHash<qint64, qsizetype> tripOfDay; // normalized day in epoch seconds -> index in `trips`
+    // Days by their calendar date (the trip's day read in its own zone, as normalizeDate does; the
+    // catch's local day). Comparing dates spares a local-to-UTC conversion per record.
+    QHash<qint64, qsizetype> tripOfDay; // Julian day -> index in `trips`
     tripOfDay.reserve(trips.size());
     for (qsizetype i = 0; i < trips.size(); ++i) {
-        const qint64 key = normalizeDate(trips.at(i).date).toEpochSeconds();
+        const qint64 key = trips.at(i).date.date().toJulianDay();
         if (!tripOfDay.contains(key))
             tripOfDay.insert(key, i);
     }
@@ -38,8 +40,7 @@ QList<ExportRecord> selectForExport(const QList<Catch> &catches, const QList<Fis
     QList<ExportRecord> records;
     records.reserve(catches.size());
     for (const Catch &c : catches) {
-        const DateTime day = normalizeDate(c.date);
-        const QDate localDay = day.date();
+        const QDate localDay = c.date.toLocal().date();
         if (selection.from && localDay < *selection.from)
             continue;
         if (selection.to && localDay > *selection.to)
@@ -47,7 +48,7 @@ QList<ExportRecord> selectForExport(const QList<Catch> &catches, const QList<Fis
         if (selection.species && !sameName(c.species, *selection.species))
             continue;
         ExportRecord record{c, std::nullopt};
-        const auto trip = tripOfDay.constFind(day.toEpochSeconds());
+        const auto trip = tripOfDay.constFind(localDay.toJulianDay());
         if (trip != tripOfDay.cend())
             record.trip = trips.at(*trip);
         if (selection.venue && !sameName(record.venue(), *selection.venue))

@@ -18,11 +18,12 @@ void addRow(QString &table, const QString &label, const std::optional<QString> &
         table += row(label, *value);
 }
 
-QString balloon(const ExportRecord &r, UnitSystem unitSystem)
+QString balloon(const ExportRecord &r, const LocalStamp &when, const QString &longDay, const QString &weather,
+                UnitSystem unitSystem)
 {
     const Catch &c = r.catchRecord;
-    QString html = QStringLiteral("<h3>") + htmlEscaped(c.title) + QStringLiteral("</h3><p>") + longDay(c.date) +
-                   QLatin1Char(' ') + localTime(c.date).left(5) + QStringLiteral("</p>");
+    QString html = QStringLiteral("<h3>") + htmlEscaped(c.title) + QStringLiteral("</h3><p>") + longDay +
+                   QLatin1Char(' ') + when.isoTime().left(5) + QStringLiteral("</p>");
     QString table;
     addRow(table, QStringLiteral("Species"), c.species);
     if (c.weightGrams)
@@ -33,11 +34,8 @@ QString balloon(const ExportRecord &r, UnitSystem unitSystem)
     addRow(table, QStringLiteral("Bait"), c.bait);
     addRow(table, QStringLiteral("Rig"), c.rig);
     addRow(table, QStringLiteral("Venue"), r.venue());
-    if (r.trip) {
-        const QString weather = weatherLine(*r.trip, unitSystem);
-        if (!weather.isEmpty())
-            table += row(QStringLiteral("Weather"), weather);
-    }
+    if (!weather.isEmpty())
+        table += row(QStringLiteral("Weather"), weather);
     if (!table.isEmpty())
         html += QStringLiteral("<table>") + table + QStringLiteral("</table>");
     if (c.description && !c.description->trimmed().isEmpty())
@@ -48,9 +46,9 @@ QString balloon(const ExportRecord &r, UnitSystem unitSystem)
     return html;
 }
 
-QString folderName(const ExportRecord &r)
+QString folderName(const ExportRecord &r, const QString &longDay)
 {
-    QString name = QStringLiteral("Trip ") + longDay(r.catchRecord.date);
+    QString name = QStringLiteral("Trip ") + longDay;
     if (const auto venue = r.venue())
         name += QStringLiteral(" — ") + *venue;
     else if (!r.trip)
@@ -68,7 +66,9 @@ ExportResult writeKml(Sink &out, const QList<ExportRecord> &records, const Expor
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n"
         << "  <name>" << xmlEscaped(options.documentName) << "</name>\n";
     // Records come oldest first, so the catches of one day follow each other.
-    qint64 openDay = 0;
+    QDate openDay;
+    QString openLongDay;
+    QString openWeather; // of the day's trip
     bool folderOpen = false;
     qsizetype done = 0;
     for (const ExportRecord &r : records) {
@@ -77,25 +77,24 @@ ExportResult writeKml(Sink &out, const QList<ExportRecord> &records, const Expor
             ++result.withoutPosition;
         } else {
             const Catch &c = r.catchRecord;
-            const qint64 day = normalizeDate(c.date.toLocal()).toEpochSeconds();
-            if (!folderOpen || day != openDay) {
+            const LocalStamp when = LocalStamp::of(c.date);
+            if (!folderOpen || when.day != openDay) {
+                openDay = when.day;
+                openLongDay = when.longDay();
                 if (folderOpen)
                     out << "  </Folder>\n";
-                QString folder = QStringLiteral("  <Folder>\n    <name>") + xmlEscaped(folderName(r)) +
+                QString folder = QStringLiteral("  <Folder>\n    <name>") + xmlEscaped(folderName(r, openLongDay)) +
                                  QStringLiteral("</name>\n");
-                if (r.trip) {
-                    const QString weather = weatherLine(*r.trip, options.unitSystem);
-                    if (!weather.isEmpty())
-                        folder += QStringLiteral("    <description>") + xmlEscaped(weather) +
-                                  QStringLiteral("</description>\n");
-                }
+                openWeather = r.trip ? weatherLine(*r.trip, options.unitSystem) : QString();
+                if (!openWeather.isEmpty())
+                    folder += QStringLiteral("    <description>") + xmlEscaped(openWeather) +
+                              QStringLiteral("</description>\n");
                 out << folder;
                 folderOpen = true;
-                openDay = day;
             }
             // Children in the order of the KML 2.2 schema: name, description, TimeStamp, Point.
             out << QStringLiteral("    <Placemark>\n      <name>") + xmlEscaped(c.title) +
-                       QStringLiteral("</name>\n      <description>") + xmlEscaped(balloon(r, options.unitSystem)) +
+                       QStringLiteral("</name>\n      <description>") + xmlEscaped(balloon(r, when, openLongDay, openWeather, options.unitSystem)) +
                        QStringLiteral("</description>\n      <TimeStamp><when>") + utcTimestamp(c.date) +
                        QStringLiteral("</when></TimeStamp>\n      <Point><coordinates>") +
                        QString::fromLatin1(coordinate(c.longitude)) + QLatin1Char(',') +
