@@ -5,8 +5,12 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <charconv>
+#include <exception>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -103,6 +107,28 @@ ExportResult exportJournalToFile(const QString &path, ExportFormat format, const
                           QString::fromStdString(error.message()));
     }
     return result;
+}
+
+QCoro::Task<ExportResult> exportJournalToFileInBackground(QString path, ExportFormat format, QList<ExportRecord> records,
+                                                          ExportOptions options)
+{
+    struct Outcome {
+        ExportResult result;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([path, format, records, options]() {
+        Outcome outcome;
+        try {
+            outcome.result = exportJournalToFile(path, format, records, options);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    const Outcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return outcome.result;
 }
 
 namespace {

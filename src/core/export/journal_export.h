@@ -14,6 +14,8 @@
 // GeoJSON, and are left out of GPX and KML (counted in ExportResult::withoutPosition).
 
 #include <QIODevice>
+
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -37,7 +39,7 @@ struct ExportOptions {
     // GeoJSON always carry the stored metric values.
     UnitSystem unitSystem = UnitSystem::metric;
     QString documentName = QStringLiteral("Lunkerlog journal");
-    // Called with (catches written, catches in all) every few hundred catches and once at the end.
+    // Called with (catches handled, catches in all) every few hundred catches and once at the end.
     // Returning false stops the export; the output is then incomplete.
     std::function<bool(qsizetype done, qsizetype total)> progress;
 };
@@ -62,6 +64,11 @@ ExportResult writeJournalExport(QIODevice &device, ExportFormat format, const QL
 // complete. A failed or cancelled export leaves no file behind and an existing `path` unchanged.
 ExportResult exportJournalToFile(const QString &path, ExportFormat format, const QList<ExportRecord> &records,
                                  const ExportOptions &options = {});
+
+// exportJournalToFile on a worker thread (for the settings screen): the task resumes on the
+// caller's thread with the result or the error; `options.progress` is called on the worker thread.
+QCoro::Task<ExportResult> exportJournalToFileInBackground(QString path, ExportFormat format, QList<ExportRecord> records,
+                                                          ExportOptions options);
 
 // "Exported 1 catch", "Exported 12 catches".
 QString exportedMessage(qsizetype count);

@@ -6,12 +6,16 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 // Exiv2 0.27 still hands out std::auto_ptr; keep its deprecation noise out of our build.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -149,6 +153,27 @@ QString writeCopyWithoutLocation(const QString &source, const QString &destinati
     }
     QFile::remove(temporary);
     throw LocationStripError(QStringLiteral("no free file name for ") + fileName + QStringLiteral(" in ") + destinationDir);
+}
+
+QCoro::Task<QString> writeCopyWithoutLocationInBackground(QString source, QString destinationDir, QString fileName)
+{
+    struct Outcome {
+        QString path;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([source, destinationDir, fileName]() {
+        Outcome outcome;
+        try {
+            outcome.path = writeCopyWithoutLocation(source, destinationDir, fileName);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    const Outcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return outcome.path;
 }
 
 PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QList<ExportRecord> &records,

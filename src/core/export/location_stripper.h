@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <stdexcept>
 
@@ -32,6 +34,10 @@ public:
 // written. Throws LocationStripError (nothing is left behind) when the file cannot be read, its
 // format cannot be written, or the written copy still shows a location tag.
 QString writeCopyWithoutLocation(const QString &source, const QString &destinationDir, const QString &fileName);
+
+// writeCopyWithoutLocation on a worker thread (for the gallery's button); resumes on the caller's
+// thread with the path written or the error.
+QCoro::Task<QString> writeCopyWithoutLocationInBackground(QString source, QString destinationDir, QString fileName);
 
 // The metadata keys of the file at `path` that carry a position or a place by the rules above
 // ("Exif.GPSInfo.GPSLatitude", "Xmp.exif.GPSLongitude", ...); empty when there are none or Exiv2

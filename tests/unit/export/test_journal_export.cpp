@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "export/journal_export.h"
+#include "utils/coro.h"
 
 namespace {
 
@@ -97,6 +98,12 @@ QByteArray exportBytes(ExportFormat format, const QList<ExportRecord> &records, 
     if (result)
         *result = r;
     return buffer.data();
+}
+
+QByteArray readStart(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
 }
 
 struct Waypoint {
@@ -418,6 +425,11 @@ void TestJournalExport::cancelledFileExportLeavesNoFile()
     counting.progress = [&](qsizetype done, qsizetype) { seen << done; return true; };
     QCOMPARE(exportJournalToFile(path, ExportFormat::csv, records, counting).exported, 1000);
     QCOMPARE(seen.last(), 1000);
+    // The worker-thread form writes the same file and passes errors on.
+    QCOMPARE(blockingWait(exportJournalToFileInBackground(path, ExportFormat::gpx, records, {})).exported, 1000);
+    QVERIFY(readStart(path).startsWith("<?xml"));
+    QVERIFY_THROWS_EXCEPTION(ExportError, blockingWait(exportJournalToFileInBackground(dir.filePath("no/such/x.gpx"),
+                                                                                      ExportFormat::gpx, records, {})));
     QCOMPARE(exportedMessage(1), QStringLiteral("Exported 1 catch"));
     QCOMPARE(exportedMessage(1000), QStringLiteral("Exported 1000 catches"));
 }

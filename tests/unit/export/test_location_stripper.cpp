@@ -143,9 +143,12 @@ void TestLocationStripper::namesNeverOverwrite()
     QCOMPARE(writeCopyWithoutLocation(original, out, "a.jpg"), out + "/a (4).jpg");
     QCOMPARE(writeCopyWithoutLocation(original, out, "noext"), out + "/noext");
     QCOMPARE(writeCopyWithoutLocation(original, out, "noext"), out + "/noext (2)");
+    QCOMPARE(blockingWait(writeCopyWithoutLocationInBackground(original, out, "a.jpg")), out + "/a (5).jpg");
+    QVERIFY_THROWS_EXCEPTION(LocationStripError,
+                             blockingWait(writeCopyWithoutLocationInBackground(dir.filePath("gone.jpg"), out, "a.jpg")));
     QCOMPARE(testsupport::readFile(out + "/a.jpg"), QByteArray("keep"));
     QCOMPARE(testsupport::readFile(out + "/a (3).jpg"), QByteArray("keep too"));
-    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 6);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 7);
 }
 
 void TestLocationStripper::unreadableFileLeavesNothing()
