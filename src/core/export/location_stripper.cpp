@@ -1,5 +1,7 @@
 #include "export/location_stripper.h"
 
+#include "services/photo_library_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,8 +199,12 @@ PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QLis
     }
     for (int i = 0; i < paths.size(); ++i) {
         const QString &relative = paths.at(i);
-        const QString source = QDir::isAbsolutePath(relative) ? relative : libraryPath + QLatin1Char('/') + relative;
-        if (!QFileInfo(source).isFile()) {
+        // Stored paths come from the journal file, which may have been sent by someone else: only a
+        // path that stays inside the library folder is read.
+        const QString source = libraryPath + QLatin1Char('/') + relative;
+        if (!PhotoLibraryService::isSafeRelativePath(relative)) {
+            report.failed << relative + QStringLiteral(": not a photo of the library");
+        } else if (!QFileInfo(source).isFile()) {
             report.missing << relative;
         } else {
             try {

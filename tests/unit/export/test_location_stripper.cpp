@@ -168,10 +168,13 @@ void TestLocationStripper::copiesOfASelection()
     QVERIFY(writeTaggedJpeg(library + "/photos/2024/05/one.jpg"));
     QVERIFY(writeTaggedJpeg(library + "/photos/2024/06/two.jpg"));
     QVERIFY(testsupport::writeFile(library + "/photos/2024/06/broken.jpg", "broken"));
+    // Files beside the library that a journal from elsewhere could name: never read.
+    QVERIFY(writeTaggedJpeg(dir.filePath("root/private.jpg")));
     Catch first;
-    first.imagePaths = {"photos/2024/05/one.jpg", "photos/2024/05/missing.jpg"};
+    first.imagePaths = {"photos/2024/05/one.jpg", "photos/2024/05/missing.jpg", "../private.jpg"};
     Catch second;
-    second.imagePaths = {"photos/2024/06/two.jpg", "photos/2024/05/one.jpg", "photos/2024/06/broken.jpg"};
+    second.imagePaths = {"photos/2024/06/two.jpg", "photos/2024/05/one.jpg", "photos/2024/06/broken.jpg",
+                         dir.filePath("root/private.jpg")};
     QList<int> progress;
     const PhotoCopyReport report = copyPhotosWithoutLocation(library, {{first, {}}, {second, {}}}, dir.filePath("out/new"),
                                                              [&](int done, int total, const QString &) {
@@ -180,9 +183,11 @@ void TestLocationStripper::copiesOfASelection()
                                                              });
     QCOMPARE(report.written, 2); // one.jpg once, although two catches show it
     QCOMPARE(report.missing, QStringList{"photos/2024/05/missing.jpg"});
-    QCOMPARE(report.failed.size(), 1);
-    QVERIFY(report.failed.first().startsWith("photos/2024/06/broken.jpg: "));
-    QCOMPARE(progress, (QList<int>{14, 24, 34, 44}));
+    QCOMPARE(report.failed.size(), 3);
+    QVERIFY(report.failed.at(0).startsWith("../private.jpg: "));
+    QVERIFY(report.failed.at(1).startsWith("photos/2024/06/broken.jpg: "));
+    QVERIFY(report.failed.at(2).startsWith(dir.filePath("root/private.jpg") + ": "));
+    QCOMPARE(progress, (QList<int>{16, 26, 36, 46, 56, 66}));
     QCOMPARE(QDir(dir.filePath("out/new")).entryList(QDir::Files | QDir::Hidden), (QStringList{"one.jpg", "two.jpg"}));
 }
 
