@@ -241,11 +241,8 @@ FishingCalendarState::FishingCalendarState(QObject *parent)
     : QObject(parent), m_clock([] { return DateTime::now(); })
 {
     m_midnight.setSingleShot(true);
-    connect(&m_midnight, &QTimer::timeout, this, [this] {
-        rebuildCells();
-        scheduleMidnight();
-    });
-    refreshAll();
+    connect(&m_midnight, &QTimer::timeout, this, [this] { refresh(); });
+    refresh();
 }
 
 void FishingCalendarState::componentComplete()
@@ -253,7 +250,7 @@ void FishingCalendarState::componentComplete()
     m_complete = true;
     m_ownYear = m_year;
     m_ownMonth = m_month;
-    refreshAll();
+    refresh();
 }
 
 void FishingCalendarState::setYear(int year)
@@ -264,8 +261,8 @@ void FishingCalendarState::setYear(int year)
     if (!m_complete || !m_showNavigation)
         m_ownYear = year;
     Q_EMIT inputsChanged();
-    if (m_complete && !m_showNavigation)
-        refreshAll();
+    if (!m_showNavigation)
+        refresh();
 }
 
 void FishingCalendarState::setMonth(int month)
@@ -276,8 +273,8 @@ void FishingCalendarState::setMonth(int month)
     if (!m_complete || !m_showNavigation)
         m_ownMonth = month;
     Q_EMIT inputsChanged();
-    if (m_complete && !m_showNavigation)
-        refreshAll();
+    if (!m_showNavigation)
+        refresh();
 }
 
 void FishingCalendarState::setTripsByDay(const QVariant &trips)
@@ -285,15 +282,7 @@ void FishingCalendarState::setTripsByDay(const QVariant &trips)
     m_tripsVariant = trips;
     m_trips = calendarqml::tripsFromVariant(trips);
     Q_EMIT inputsChanged();
-    if (!m_complete)
-        return;
-    const calendar::Stats stats = calendar::stats(m_trips);
-    if (!(stats == m_stats)) {
-        m_stats = stats;
-        Q_EMIT statsChanged();
-    }
-    rebuildCells();
-    rebuildWeek();
+    refresh();
 }
 
 void FishingCalendarState::setWeekTripsByDay(const QVariant &trips)
@@ -301,8 +290,7 @@ void FishingCalendarState::setWeekTripsByDay(const QVariant &trips)
     m_weekTripsVariant = trips;
     m_weekInput = calendarqml::tripsFromVariant(trips);
     Q_EMIT inputsChanged();
-    if (m_complete)
-        rebuildWeek();
+    refresh();
 }
 
 void FishingCalendarState::setSelectedDay(const QVariant &day)
@@ -312,10 +300,7 @@ void FishingCalendarState::setSelectedDay(const QVariant &day)
         return;
     m_selected = selected;
     Q_EMIT inputsChanged();
-    if (!m_complete)
-        return;
-    rebuildCells();
-    rebuildWeek();
+    refresh();
 }
 
 void FishingCalendarState::setShowNavigation(bool show)
@@ -324,8 +309,7 @@ void FishingCalendarState::setShowNavigation(bool show)
         return;
     m_showNavigation = show;
     Q_EMIT inputsChanged();
-    if (m_complete)
-        refreshAll();
+    refresh();
 }
 
 void FishingCalendarState::setViewMode(ViewMode mode)
@@ -429,57 +413,62 @@ void FishingCalendarState::toggleViewMode()
 void FishingCalendarState::setClock(std::function<DateTime()> clock)
 {
     m_clock = std::move(clock);
-    refreshAll();
+    refresh();
 }
 
 void FishingCalendarState::navigate(const calendar::Navigation &step)
 {
-    setOwnMonth(step.year, step.month);
+    // The caller usually answers the signals by handing in the new month's trips and selection:
+    // those changes and the own month's are laid out once, after the last signal.
+    ++m_batch;
+    m_ownYear = step.year;
+    m_ownMonth = step.month;
+    m_pending = true;
     if (step.notifyYear)
         Q_EMIT yearNavigated(step.year);
     Q_EMIT monthNavigated(step.month);
     Q_EMIT selectedDayNavigated(calendarqml::dayToVariant(step.selectedDay));
+    --m_batch;
+    refresh();
 }
 
-void FishingCalendarState::setOwnMonth(int year, int month)
+void FishingCalendarState::refresh()
 {
-    if (year == m_ownYear && month == m_ownMonth)
+    if (!m_complete || m_batch > 0) {
+        m_pending = true;
         return;
-    m_ownYear = year;
-    m_ownMonth = month;
-    if (m_showNavigation)
-        refreshAll();
-}
+    }
+    m_pending = false;
+    const DateTime now = m_clock();
 
-void FishingCalendarState::rebuildCells()
-{
-    const int rowsBefore = rows();
-    m_cells.setCells(calendar::monthCells(activeYear(), activeMonth(), m_trips, m_selected, m_clock()));
-    if (rows() != rowsBefore)
+    const int year = activeYear();
+    const int month = activeMonth();
+    const bool monthMoved = year != m_shownYear || month != m_shownMonth;
+    m_shownYear = year;
+    m_shownMonth = month;
+    m_cells.setCells(calendar::monthCells(year, month, m_trips, m_selected, now));
+
+    const DateTime start = currentWeekStart();
+    CalendarTripMap week = calendar::_tripsForWeek(start, m_trips, m_weekInput);
+    const bool weekMoved = start != m_shownWeekStart || week != m_weekTrips.map();
+    if (weekMoved) {
+        m_shownWeekStart = start;
+        m_weekTrips = CalendarTrips(std::move(week));
+    }
+
+    const calendar::Stats stats = calendar::stats(m_trips);
+    const bool statsMoved = !(stats == m_stats);
+    m_stats = stats;
+
+    if (monthMoved)
         Q_EMIT activeMonthChanged();
-}
-
-void FishingCalendarState::rebuildWeek()
-{
-    CalendarTrips week(calendar::_tripsForWeek(currentWeekStart(), m_trips, m_weekInput));
-    m_weekTrips = std::move(week);
-    Q_EMIT weekChanged();
-    Q_EMIT titleChanged();
-}
-
-void FishingCalendarState::refreshAll()
-{
-    m_stats = calendar::stats(m_trips);
-    rebuildCells();
-    rebuildWeek();
-    Q_EMIT activeMonthChanged();
-    Q_EMIT statsChanged();
-    scheduleMidnight();
-}
-
-void FishingCalendarState::scheduleMidnight()
-{
-    m_midnight.start(msecsToNextMidnight(m_clock()));
+    if (weekMoved)
+        Q_EMIT weekChanged();
+    if (monthMoved || weekMoved)
+        Q_EMIT titleChanged();
+    if (statsMoved)
+        Q_EMIT statsChanged();
+    m_midnight.start(msecsToNextMidnight(now));
 }
 
 // --- MonthYearPickerState ----------------------------------------------------------------------

@@ -226,11 +226,10 @@ Q_SIGNALS:
 
 private:
     void navigate(const calendar::Navigation &step);
-    void setOwnMonth(int year, int month);
-    void rebuildCells();
-    void rebuildWeek();
-    void refreshAll();
-    void scheduleMidnight();
+    // Recomputes the cells, week, title and statistics from the inputs and the own month, and
+    // tells what changed; postponed while a navigation step is signalling and before creation
+    // is complete.
+    void refresh();
 
     int m_year = 2000;
     int m_month = 1;
@@ -247,6 +246,11 @@ private:
     std::optional<DateTime> m_selected;
     calendar::Stats m_stats;
     CalendarCellModel m_cells;
+    int m_batch = 0;
+    bool m_pending = false;
+    int m_shownYear = 0; // the month and week the outputs were last computed for
+    int m_shownMonth = 0;
+    DateTime m_shownWeekStart;
     std::function<DateTime()> m_clock;
     QTimer m_midnight;
 };

@@ -239,14 +239,17 @@ ColumnLayout {
         }
     }
 
-    // Week mode.
-    FishingWeekView {
+    // Week mode (made only while shown).
+    Loader {
         Layout.fillWidth: true
-        visible: st.viewMode === FishingCalendarState.Week
-        weekStart: st.weekStart
-        tripsByDay: st.weekTrips
-        selectedDay: root.selectedDay
-        onDaySelected: (day) => root.daySelected(day)
+        active: st.viewMode === FishingCalendarState.Week
+        visible: active
+        sourceComponent: FishingWeekView {
+            weekStart: st.weekStart
+            tripsByDay: st.weekTrips
+            selectedDay: root.selectedDay
+            onDaySelected: (day) => root.daySelected(day)
+        }
     }
 
     // Statistics over all of tripsByDay (also in week mode).
