@@ -6,6 +6,8 @@
 #include "fishing_calendar_state.h"
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -15,23 +17,39 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
 namespace {
-template <typename F>
-double medianMs(int runs, F &&work)
+double threadCpuMs()
 {
-    std::vector<double> times;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Median wall-clock time of `work`; `cpuMs` gets the median CPU time of this thread, which a
+// busy machine disturbs less.
+template <typename F>
+double medianMs(int runs, F &&work, double *cpuMs = nullptr)
+{
+    std::vector<double> times, cpu;
     for (int i = 0; i < runs; ++i) {
+        QCoreApplication::processEvents(); // what the event loop does between two clicks, untimed
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         work(i);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (cpuMs)
+        *cpuMs = cpu[cpu.size() / 2];
     return times[times.size() / 2];
 }
 
@@ -116,14 +134,19 @@ int main(int argc, char **argv)
     };
     for (int i = 0; i < 5; ++i)
         monthChange();
-    const double change = medianMs(101, [&](int) { monthChange(); });
-    std::printf("  month change in the QML calendar (bindings):  %7.3f ms median  target < 16 ms: %s\n", change,
-                change < 16 ? "met" : "MISSED");
+    double changeCpu = 0, frameCpu = 0;
+    const double change = medianMs(101, [&](int) { monthChange(); }, &changeCpu);
+    std::printf("  month change in the QML calendar (bindings):  %7.3f ms median, %7.3f ms CPU  target < 16 ms: %s\n",
+                change, changeCpu, change < 16 ? "met" : "MISSED");
     const double frame = medianMs(31, [&](int) {
         monthChange();
         view.grabWindow();
-    });
-    std::printf("  same with layout and one frame (software):   %7.3f ms median (640x800)  target < 16 ms: %s\n",
-                frame, frame < 16 ? "met" : "MISSED");
+    }, &frameCpu);
+    std::printf("  same with layout and one frame (software):   %7.3f ms median, %7.3f ms CPU (640x800)  target < 16 ms: %s\n",
+                frame, frameCpu, frame < 16 ? "met" : "MISSED");
+    std::printf("  (machine load %s)\n", qPrintable(QString::fromLatin1([] {
+        QFile f(QStringLiteral("/proc/loadavg"));
+        return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0) : QByteArray("unknown");
+    }())));
     return 0;
 }

@@ -27,6 +27,7 @@ Rectangle {
     property var selectedDay: null
     property bool showNavigation: true
     property bool showStats: true
+    property QtObject source: null // a C++ object whose `trips` property is a CalendarTrips
     color: Theme.colors.surface
     Flickable {
         anchors.fill: parent
@@ -38,7 +39,7 @@ Rectangle {
             width: Math.min(host.width - 32, 640)
             year: host.year
             month: host.month
-            tripsByDay: host.tripsByDay
+            tripsByDay: host.source ? host.source.trips : host.tripsByDay
             weekTripsByDay: host.weekTripsByDay
             selectedDay: host.selectedDay
             showNavigation: host.showNavigation
@@ -106,6 +107,16 @@ public Q_SLOTS:
                                 : QStringLiteral("day none"));
     }
     void tapped(const QDateTime &d) { log.append(QStringLiteral("tap ") + d.toString(QStringLiteral("yyyy-MM-dd hh:mm"))); }
+};
+
+// A caller's C++ side handing its month's trips on as a typed property.
+class TripSource : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(CalendarTrips trips MEMBER trips NOTIFY tripsChanged)
+public:
+    CalendarTrips trips;
+Q_SIGNALS:
+    void tripsChanged();
 };
 
 // Notes whether the picker was still open when it reported its choice.
@@ -411,8 +422,10 @@ void TestFishingCalendar::pickerSelectsBeforeClosing()
 
 void TestFishingCalendar::statsAndFooter()
 {
-    const QVariant trips = tripsOf({trip(day(2025, 6, 1), {"Perch", "Pike", ""}), trip(day(2025, 6, 8), {"Perch", ""})});
-    auto page = open({{"tripsByDay", trips}, {"showNavigation", false}});
+    TripSource source;
+    source.trips = tripsOf({trip(day(2025, 6, 1), {"Perch", "Pike", ""}), trip(day(2025, 6, 8), {"Perch", ""})})
+                       .value<CalendarTrips>();
+    auto page = open({{"source", QVariant::fromValue<QObject *>(&source)}, {"showNavigation", false}});
     QVERIFY2(page->isReady(), qPrintable(page->errors()));
     auto value = [&](const char *name) {
         return page->findItem(QLatin1String(name))->findChild<QQuickItem *>(QStringLiteral("stat_value"))->property("text").toString();
@@ -424,6 +437,10 @@ void TestFishingCalendar::statsAndFooter()
     QQuickItem *footer = page->findItem(QStringLiteral("host_footer"));
     QVERIFY(footer && footer->isVisible());
     QVERIFY(footer->mapToScene({0, 0}).y() >= page->findItem(QStringLiteral("calendar_stats_bar"))->mapToScene({0, 0}).y());
+    source.trips = tripsOf({trip(day(2025, 6, 3), {"Pike"})}).value<CalendarTrips>();
+    Q_EMIT source.tripsChanged();
+    QTRY_COMPARE(value("calendar_stat_sessions"), QStringLiteral("1"));
+    QTRY_COMPARE(box(*page, 3)->property("color").value<QColor>().alpha(), 100);
     page->root()->setProperty("showStats", false);
     QTRY_VERIFY(!page->findItem(QStringLiteral("calendar_stats_bar"))->isVisible());
 }
