@@ -1,5 +1,9 @@
 #include "tour_pages.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace tour {
 
 namespace {
@@ -21,6 +25,34 @@ std::function<QString(TourApp &)> destination(int index, const QString &objectNa
     };
 }
 
+// The species statistics page, scrolled so that its "Patterns" section is at the top; it stays
+// there when the window is resized (the tour shows one page at several sizes).
+QString showStatsPatterns(TourApp &app)
+{
+    QQuickItem *page = app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml"));
+    if (!page)
+        return QStringLiteral("not opened");
+    auto *flick = page->findChild<QQuickItem *>(QStringLiteral("page_content"));
+    auto *header = page->findChild<QQuickItem *>(QStringLiteral("species_stats_patterns"));
+    if (!flick || !header || !header->isVisible())
+        return QStringLiteral("no \"Patterns\" section (no species in the library?)");
+    const auto scroll = [flick, header] {
+        auto *content = flick->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            return;
+        const qreal top = header->mapToItem(content, QPointF(0, 0)).y() - 16;
+        const qreal bottom = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", std::clamp<qreal>(top, 0, bottom));
+    };
+    const auto later = [page, scroll] { QTimer::singleShot(50, page, scroll); };
+    QObject::connect(flick, &QQuickItem::widthChanged, page, later);
+    QObject::connect(flick, &QQuickItem::heightChanged, page, later);
+    QObject::connect(header, &QQuickItem::yChanged, page, later);
+    later();
+    app.settle(200);
+    return {};
+}
+
 } // namespace
 
 // A page opened over the shell is one more row, for example:
@@ -38,6 +70,12 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("catches"), Start::shell, destination(1, QStringLiteral("destination_Catches"))},
         {QStringLiteral("map"), Start::shell, destination(2, QStringLiteral("destination_Map"))},
         {QStringLiteral("venues"), Start::shell, destination(3, QStringLiteral("destination_Venues"))},
+        {QStringLiteral("species_stats"), Start::shell,
+         [](TourApp &app) {
+             return app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml")) ? QString()
+                                                                                 : QStringLiteral("not opened");
+         }},
+        {QStringLiteral("species_stats_patterns"), Start::shell, showStatsPatterns},
     };
     return pages;
 }

@@ -8,8 +8,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
+
+// Calendar fields of a date-time. Read through the C library rather than QDateTime: charts read
+// them for every catch, and this is about a hundred times faster.
+struct Fields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+};
+
+// The fields in local time (`ownZone` false), or in the value's own zone, local or UTC, as
+// normalizeDate reads them (`ownZone` true).
+Fields fieldsOf(const DateTime &dt, bool ownZone)
+{
+    const qint64 us = dt.microsecondsSinceEpoch();
+    const std::time_t seconds = std::time_t(us / 1000000 - (us % 1000000 < 0 ? 1 : 0));
+    std::tm tm{};
+    const bool utc = ownZone && dt.isUtc();
+#ifdef _WIN32
+    utc ? gmtime_s(&tm, &seconds) : localtime_s(&tm, &seconds);
+#else
+    utc ? gmtime_r(&seconds, &tm) : localtime_r(&seconds, &tm);
+#endif
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour};
+}
+
+int dayKeyOf(const Fields &f) { return (f.year * 16 + f.month) * 32 + f.day; }
+
+// The key of a date-time's day, equal for two values exactly when their normalizeDate is.
+int dayKey(const DateTime &dt) { return dayKeyOf(fieldsOf(dt, true)); }
+
+// What the charts need of one catch, worked out once.
+struct CatchFacts {
+    Fields local;                      // capture time in local time
+    const FishingTrip *trip = nullptr; // the trip of its day, if any
+};
 
 const QLocale &usEnglish()
 {
@@ -41,18 +78,29 @@ QString basedOn(int counted, qsizetype all)
 }
 
 // The trip of each day (local midnight); of two trips on one day the later in the list wins.
-QHash<qint64, const FishingTrip *> tripsByDay(const QList<FishingTrip> &trips)
+QHash<int, const FishingTrip *> tripsByDay(const QList<FishingTrip> &trips)
 {
-    QHash<qint64, const FishingTrip *> byDay;
+    QHash<int, const FishingTrip *> byDay;
     byDay.reserve(trips.size());
     for (const FishingTrip &trip : trips)
-        byDay.insert(normalizeDate(trip.date).microsecondsSinceEpoch(), &trip);
+        byDay.insert(dayKey(trip.date), &trip);
     return byDay;
 }
 
-const FishingTrip *tripOf(const Catch &c, const QHash<qint64, const FishingTrip *> &byDay)
+// `withTrips` false: the trips are not looked up (charts that do not need them).
+QList<CatchFacts> factsOf(const QList<Catch> &catches, const QList<FishingTrip> &trips, bool withTrips)
 {
-    return byDay.value(normalizeDate(c.date).microsecondsSinceEpoch(), nullptr);
+    const QHash<int, const FishingTrip *> byDay = withTrips ? tripsByDay(trips) : QHash<int, const FishingTrip *>();
+    QList<CatchFacts> facts;
+    facts.reserve(catches.size());
+    for (const Catch &c : catches) {
+        CatchFacts f;
+        f.local = fieldsOf(c.date, false);
+        if (withTrips)
+            f.trip = byDay.value(c.date.isUtc() ? dayKey(c.date) : dayKeyOf(f.local), nullptr);
+        facts.append(f);
+    }
+    return facts;
 }
 
 // Bars for texts counted in order of first occurrence, most frequent first, the rest after
@@ -77,15 +125,13 @@ QList<ChartBar> rankedBars(const QList<QPair<QString, int>> &counts, int maxBars
 const QString kNoCatches = QStringLiteral("No catches recorded yet");
 const QString kNoWeather = QStringLiteral("No weather recorded yet");
 
-} // namespace
-
-bool tripHasWeather(const FishingTrip &t)
+bool hasWeather(const FishingTrip &t)
 {
     return t.temperatureHighCelsius || t.temperatureLowCelsius || t.weatherCode || t.conditions || t.windSpeedKmh
         || t.windDirectionDegrees || t.pressureHpa || t.humidityPercent || t.precipitationMm;
 }
 
-CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int months)
+CatchChart perMonthOf(const QList<CatchFacts> &catches, const DateTime &now, int months)
 {
     CatchChart chart;
     const QDate current = now.toLocal().date();
@@ -97,9 +143,9 @@ CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int
         chart.bars.append({name + QLatin1Char(' ') + year, name,
                            (i == 0 || month.month() == 1) ? year : QString(), 0, {}, {}});
     }
-    for (const Catch &c : catches) {
-        const QDate day = c.date.toLocal().date();
-        const int index = (day.year() - first.year()) * 12 + (day.month() - first.month());
+    for (const CatchFacts &c : catches) {
+        const Fields &day = c.local;
+        const int index = (day.year - first.year()) * 12 + (day.month - first.month());
         if (index >= 0 && index < months)
             ++chart.bars[index].count;
     }
@@ -109,15 +155,15 @@ CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int
     return chart;
 }
 
-CatchChart catchesByHour(const QList<Catch> &catches)
+CatchChart byHourOf(const QList<CatchFacts> &catches)
 {
     CatchChart chart;
     for (int hour = 0; hour < 24; ++hour) {
         const QString from = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
         chart.bars.append({from, QString::number(hour), {}, 0, {}, {}});
     }
-    for (const Catch &c : catches)
-        ++chart.bars[c.date.toLocal().hour()].count;
+    for (const CatchFacts &c : catches)
+        ++chart.bars[c.local.hour].count;
     finish(chart);
     for (int hour = 0; hour < 24; ++hour) {
         ChartBar &bar = chart.bars[hour];
@@ -128,7 +174,7 @@ CatchChart catchesByHour(const QList<Catch> &catches)
     return chart;
 }
 
-CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+CatchChart byPressureOf(const QList<CatchFacts> &catches)
 {
     struct Band {
         const char *label;
@@ -141,10 +187,9 @@ CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTri
     for (const Band &band : bands)
         chart.bars.append({QString::fromUtf8(band.label), QString::fromUtf8(band.axis), {}, 0, {}, {}});
 
-    const auto byDay = tripsByDay(trips);
     bool anyWeather = false;
-    for (const Catch &c : catches) {
-        const FishingTrip *trip = tripOf(c, byDay);
+    for (const CatchFacts &c : catches) {
+        const FishingTrip *trip = c.trip;
         if (!trip)
             continue;
         anyWeather = anyWeather || tripHasWeather(*trip);
@@ -163,14 +208,13 @@ CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTri
     return chart;
 }
 
-CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+CatchChart byConditionOf(const QList<CatchFacts> &catches)
 {
-    const auto byDay = tripsByDay(trips);
     QList<QPair<QString, int>> counts;
     QHash<QString, qsizetype> index;
     bool anyWeather = false;
-    for (const Catch &c : catches) {
-        const FishingTrip *trip = tripOf(c, byDay);
+    for (const CatchFacts &c : catches) {
+        const FishingTrip *trip = c.trip;
         if (!trip)
             continue;
         anyWeather = anyWeather || tripHasWeather(*trip);
@@ -192,6 +236,27 @@ CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTr
     else
         chart.note = basedOn(chart.total, catches.size());
     return chart;
+}
+
+} // namespace
+
+bool tripHasWeather(const FishingTrip &t) { return hasWeather(t); }
+
+CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int months)
+{
+    return perMonthOf(factsOf(catches, {}, false), now, months);
+}
+
+CatchChart catchesByHour(const QList<Catch> &catches) { return byHourOf(factsOf(catches, {}, false)); }
+
+CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+{
+    return byPressureOf(factsOf(catches, trips, true));
+}
+
+CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+{
+    return byConditionOf(factsOf(catches, trips, true));
 }
 
 CatchChart speciesShare(const QList<SpeciesStats> &speciesStats)
@@ -219,6 +284,7 @@ CatchChart speciesShare(const QList<SpeciesStats> &speciesStats)
 CatchCharts computeCatchCharts(const QList<Catch> &catches, const QList<FishingTrip> &trips,
                                const QList<SpeciesStats> &speciesStats, const DateTime &now)
 {
-    return {catchesPerMonth(catches, now), catchesByHour(catches), catchesByPressure(catches, trips),
-            catchesByCondition(catches, trips), speciesShare(speciesStats)};
+    const QList<CatchFacts> facts = factsOf(catches, trips, true);
+    return {perMonthOf(facts, now, catch_charts::kMonths), byHourOf(facts), byPressureOf(facts), byConditionOf(facts),
+            speciesShare(speciesStats)};
 }
