@@ -25,17 +25,20 @@ std::function<QString(TourApp &)> destination(int index, const QString &objectNa
     };
 }
 
-// The species statistics page, scrolled so that its "Patterns" section is at the top; it stays
+// The species statistics page, scrolled so that its item `objectName` is at the top; it stays
 // there when the window is resized (the tour shows one page at several sizes).
-QString showStatsPatterns(TourApp &app)
+QString showStatsScrolled(TourApp &app, const QString &objectName)
 {
     QQuickItem *page = app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml"));
     if (!page)
         return QStringLiteral("not opened");
     auto *flick = page->findChild<QQuickItem *>(QStringLiteral("page_content"));
-    auto *header = page->findChild<QQuickItem *>(QStringLiteral("species_stats_patterns"));
-    if (!flick || !header || !header->isVisible())
-        return QStringLiteral("no \"Patterns\" section (no species in the library?)");
+    if (!flick)
+        return QStringLiteral("no scrolling content");
+    // A library without species shows the empty state alone: nothing to scroll to.
+    QQuickItem *header = app.findItem(objectName);
+    if (!header || !header->isVisible())
+        return {};
     const auto scroll = [flick, header] {
         auto *content = flick->property("contentItem").value<QQuickItem *>();
         if (!content)
@@ -51,6 +54,11 @@ QString showStatsPatterns(TourApp &app)
     later();
     app.settle(200);
     return {};
+}
+
+std::function<QString(TourApp &)> statsScrolledTo(const QString &objectName)
+{
+    return [objectName](TourApp &app) { return showStatsScrolled(app, objectName); };
 }
 
 } // namespace
@@ -75,7 +83,8 @@ const QList<TourPage> &tourPages()
              return app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml")) ? QString()
                                                                                  : QStringLiteral("not opened");
          }},
-        {QStringLiteral("species_stats_patterns"), Start::shell, showStatsPatterns},
+        {QStringLiteral("species_stats_patterns"), Start::shell, statsScrolledTo(QStringLiteral("species_stats_patterns"))},
+        {QStringLiteral("species_stats_weather"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_pressure"))},
     };
     return pages;
 }

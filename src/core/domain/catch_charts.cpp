@@ -180,8 +180,8 @@ CatchChart byPressureOf(const QList<CatchFacts> &catches)
         const char *label;
         const char *axis;
     };
-    static constexpr Band bands[] = {{"Below 1000 hPa", "<1000"},      {"1000–1009 hPa", "1000–1009"},
-                                     {"1010–1019 hPa", "1010–1019"},   {"1020–1029 hPa", "1020–1029"},
+    static constexpr Band bands[] = {{"Below 1000 hPa", "<1000"},      {"1000–1009 hPa", "1000–09"},
+                                     {"1010–1019 hPa", "1010–19"},     {"1020–1029 hPa", "1020–29"},
                                      {"1030 hPa and above", "≥1030"}};
     CatchChart chart;
     for (const Band &band : bands)

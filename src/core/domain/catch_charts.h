@@ -12,7 +12,7 @@
 
 struct ChartBar {
     QString label;     // full name of the bucket: "Mar 2025", "06:00", "1010–1019 hPa", "Pike"
-    QString axisLabel; // short text under (or beside) the bar: "Mar", "6", "1010–1019", "Pike"
+    QString axisLabel; // short text under (or beside) the bar: "Mar", "6", "1010–19", "Pike"
     QString axisNote;  // a second line under some axis labels (the year under January), or ""
     int count = 0;
     QString valueText; // shown on the bar: "12" or "45%"

@@ -28,6 +28,20 @@ Catch makeCatch(const QString &photo, std::optional<QString> species, const Date
     c.imagePaths = {photo};
     return c;
 }
+// The item named `objectName` in the visual tree under `root` (Repeater items are not QObject
+// children of the item they sit in).
+QQuickItem *under(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = under(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestSpeciesStatsScreen : public QObject {
@@ -79,7 +93,7 @@ QQuickItem *TestSpeciesStatsScreen::openScreen()
 
 QString TestSpeciesStatsScreen::text(const QString &objectName, QQuickItem *within) const
 {
-    QQuickItem *item = within ? within->findChild<QQuickItem *>(objectName) : m_app->findItem(objectName);
+    QQuickItem *item = within ? under(within, objectName) : m_app->findItem(objectName);
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
 }
 
@@ -129,23 +143,23 @@ void TestSpeciesStatsScreen::showsNumbersAndOpensRecordCards()
     QVERIFY(perchCard && roachCard);
     QVERIFY(perchCard->y() < roachCard->y());
     QCOMPARE(text("species_stats_count", perchCard), QStringLiteral("6"));
-    QCOMPARE(perchCard->findChild<QQuickItem *>("species_stats_bar")->property("value").toDouble(), 1.0);
-    QCOMPARE(roachCard->findChild<QQuickItem *>("species_stats_bar")->property("value").toDouble(), 0.5);
-    QQuickItem *pbWeight = perchCard->findChild<QQuickItem *>("species_stats_item_PB weight");
+    QCOMPARE(under(perchCard, "species_stats_bar")->property("value").toDouble(), 1.0);
+    QCOMPARE(under(roachCard, "species_stats_bar")->property("value").toDouble(), 0.5);
+    QQuickItem *pbWeight = under(perchCard, "species_stats_item_PB weight");
     QVERIFY(pbWeight);
     QCOMPARE(text("species_stats_item_value", pbWeight), QStringLiteral("1.50 kg"));
-    QVERIFY(perchCard->findChild<QQuickItem *>("species_stats_item_Top method"));
-    QVERIFY(!roachCard->findChild<QQuickItem *>("species_stats_item_PB weight"));
-    QVERIFY(!roachCard->findChild<QQuickItem *>("species_stats_item_Top method"));
+    QVERIFY(under(perchCard, "species_stats_item_Top method"));
+    QVERIFY(!under(roachCard, "species_stats_item_PB weight"));
+    QVERIFY(!under(roachCard, "species_stats_item_Top method"));
 
     blockingWait(m_app->services().settings().setUnitSystem(UnitSystem::imperial));
-    QTRY_COMPARE(text("species_stats_item_value", perchCard->findChild<QQuickItem *>("species_stats_item_PB weight")),
+    QTRY_COMPARE(text("species_stats_item_value", under(perchCard, "species_stats_item_PB weight")),
                  QStringLiteral("3 lb 4.9 oz"));
 
     // The charts: every catch this month's bar, no weather stored on any trip.
     QCOMPARE(text("stats_chart_months_readout"), QStringLiteral("10 catches"));
     QVERIFY(m_app->findItem("stats_chart_pressure_empty")->isVisible());
-    QCOMPARE(m_app->findItem("stats_chart_pressure_empty")->findChild<QQuickItem *>()->property("text").toString(),
+    QCOMPARE(m_app->findItem("stats_chart_pressure_empty")->childItems().value(0)->property("text").toString(),
              QStringLiteral("No weather recorded yet"));
     QCOMPARE(text("stats_chart_species_readout"), QStringLiteral("9 catches"));
 

@@ -70,7 +70,8 @@ AppCard {
         Layout.topMargin: 8
         Layout.preferredHeight: plotHeight + axisHeight
         readonly property real plotHeight: 140
-        readonly property real axisHeight: 34
+        readonly property bool hasNotes: anchorIndex > 0 || (chartCard.bars.length > 0 && !!chartCard.bars[0].axisNote)
+        readonly property real axisHeight: hasNotes ? 34 : 20
         readonly property real axisWidth: Math.max(maxLabel.implicitWidth, 8) + 6
         readonly property real plotWidth: Math.max(0, width - axisWidth)
         readonly property real slot: chartCard.bars.length > 0 ? plotWidth / chartCard.bars.length : 0
@@ -174,6 +175,9 @@ AppCard {
                     visible: labelled
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(implicitWidth, upright.slot * upright.step - 2)
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
                         text: barSlot.modelData.axisLabel
                         font: Typography.labelSmall
                         color: Theme.colors.onSurfaceVariant
