@@ -163,6 +163,19 @@ void TestSpeciesStatsScreen::showsNumbersAndOpensRecordCards()
              QStringLiteral("No weather recorded yet"));
     QCOMPARE(text("stats_chart_species_readout"), QStringLiteral("9 catches"));
 
+    // A tapped bar shows its detail; the arrow keys move to the next bar.
+    auto *flick = qobject_cast<QQuickItem *>(m_app->findItem("page_content"));
+    QVERIFY(flick);
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    m_app->settle(100);
+    QVERIFY(m_app->click("stats_chart_species_bar_0"));
+    QTRY_COMPARE(text("stats_chart_species_readout"), QStringLiteral("Perch: 6 catches (67%)"));
+    m_app->findItem("stats_chart_species_bar_0")->forceActiveFocus();
+    QTest::keyClick(m_app->window(), Qt::Key_Down);
+    QTRY_COMPARE(text("stats_chart_species_readout"), QStringLiteral("Roach: 3 catches (33%)"));
+    flick->setProperty("contentY", 0);
+    m_app->settle(100);
+
     // A card without a record does not react.
     QVERIFY(m_app->click("species_stats_card_Roach"));
     m_app->settle(100);

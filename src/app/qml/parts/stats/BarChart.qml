@@ -20,6 +20,12 @@ AppCard {
     objectName: "stats_chart_" + (chart.key || "")
     variant: "outlined"
 
+    // The keyboard moved to a bar: it is shown, whatever the mouse rests on.
+    function pickByKey(index) {
+        picked = index
+        hoverIndex = -1
+    }
+
     function focusBar(index) {
         const item = barRepeater.itemAt(Math.max(0, Math.min(bars.length - 1, index)))
         if (item)
@@ -136,7 +142,7 @@ AppCard {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.detail
-                onActiveFocusChanged: if (activeFocus) chartCard.picked = index
+                onActiveFocusChanged: if (activeFocus) chartCard.pickByKey(index)
                 Keys.onLeftPressed: chartCard.focusBar(index - 1)
                 Keys.onRightPressed: chartCard.focusBar(index + 1)
 
@@ -220,7 +226,7 @@ AppCard {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.detail
-                onActiveFocusChanged: if (activeFocus) chartCard.picked = index
+                onActiveFocusChanged: if (activeFocus) chartCard.pickByKey(index)
                 Keys.onUpPressed: { const r = rowRepeater.itemAt(index - 1); if (r) r.forceActiveFocus() }
                 Keys.onDownPressed: { const r = rowRepeater.itemAt(index + 1); if (r) r.forceActiveFocus() }
 
