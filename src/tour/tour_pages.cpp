@@ -1,5 +1,9 @@
 #include "tour_pages.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace tour {
 
 namespace {
@@ -21,6 +25,42 @@ std::function<QString(TourApp &)> destination(int index, const QString &objectNa
     };
 }
 
+// The species statistics page, scrolled so that its item `objectName` is at the top; it stays
+// there when the window is resized (the tour shows one page at several sizes).
+QString showStatsScrolled(TourApp &app, const QString &objectName)
+{
+    QQuickItem *page = app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml"));
+    if (!page)
+        return QStringLiteral("not opened");
+    auto *flick = page->findChild<QQuickItem *>(QStringLiteral("page_content"));
+    if (!flick)
+        return QStringLiteral("no scrolling content");
+    // A library without species shows the empty state alone: nothing to scroll to.
+    QQuickItem *header = app.findItem(objectName);
+    if (!header || !header->isVisible())
+        return {};
+    const auto scroll = [flick, header] {
+        auto *content = flick->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            return;
+        const qreal top = header->mapToItem(content, QPointF(0, 0)).y() - 16;
+        const qreal bottom = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", std::clamp<qreal>(top, 0, bottom));
+    };
+    const auto later = [page, scroll] { QTimer::singleShot(50, page, scroll); };
+    QObject::connect(flick, &QQuickItem::widthChanged, page, later);
+    QObject::connect(flick, &QQuickItem::heightChanged, page, later);
+    QObject::connect(header, &QQuickItem::yChanged, page, later);
+    later();
+    app.settle(200);
+    return {};
+}
+
+std::function<QString(TourApp &)> statsScrolledTo(const QString &objectName)
+{
+    return [objectName](TourApp &app) { return showStatsScrolled(app, objectName); };
+}
+
 } // namespace
 
 // A page opened over the shell is one more row, for example:
@@ -38,6 +78,13 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("catches"), Start::shell, destination(1, QStringLiteral("destination_Catches"))},
         {QStringLiteral("map"), Start::shell, destination(2, QStringLiteral("destination_Map"))},
         {QStringLiteral("venues"), Start::shell, destination(3, QStringLiteral("destination_Venues"))},
+        {QStringLiteral("species_stats"), Start::shell,
+         [](TourApp &app) {
+             return app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml")) ? QString()
+                                                                                 : QStringLiteral("not opened");
+         }},
+        {QStringLiteral("species_stats_patterns"), Start::shell, statsScrolledTo(QStringLiteral("species_stats_patterns"))},
+        {QStringLiteral("species_stats_weather"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_pressure"))},
     };
     return pages;
 }

@@ -58,6 +58,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_trips = std::make_unique<FishingTripNotifier>(m_database, weatherSourceFor(m_weather.get()));
     m_catches = std::make_unique<CatchNotifier>(m_database);
     m_pendingPhotos = std::make_unique<PendingPhotoNotifier>(m_database);
+    m_statistics = std::make_unique<StatisticsValues>(*m_catches, *m_trips);
     for (JournalHolder *holder : std::initializer_list<JournalHolder *>{m_trips.get(), m_catches.get(), m_pendingPhotos.get()})
         holder->followSettings(m_settings.get());
     m_sync = std::make_unique<SyncNotifier>(*m_rawSync);
@@ -93,6 +94,7 @@ AppServices::~AppServices()
     m_sharedBrowser.reset();
     m_viewport.reset();
     m_venueDerived.reset();
+    m_statistics.reset();
     m_sync.reset();
     m_venueList.reset();
     m_pendingPhotos.reset();

@@ -24,6 +24,7 @@
 #include "providers/fishing_trip_notifier.h"
 #include "providers/pending_photo_notifier.h"
 #include "providers/settings_notifier.h"
+#include "providers/statistics_values.h"
 #include "providers/sync_notifier.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
@@ -91,6 +92,8 @@ public:
     FishingTripNotifier &trips() { return *m_trips; }
     CatchNotifier &catches() { return *m_catches; }
     PendingPhotoNotifier &pendingPhotos() { return *m_pendingPhotos; }
+    // Personal bests, species statistics and the charts, from the catches and trips.
+    StatisticsValues &statistics() { return *m_statistics; }
     SyncNotifier &sync() { return *m_sync; }
     NavigationIndex &navigation() { return *m_navigation; }
     ImportActions &imports() { return *m_imports; }
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<FishingTripNotifier> m_trips;
     std::unique_ptr<CatchNotifier> m_catches;
     std::unique_ptr<PendingPhotoNotifier> m_pendingPhotos;
+    std::unique_ptr<StatisticsValues> m_statistics;
     std::unique_ptr<SyncNotifier> m_sync;
     std::unique_ptr<NavigationIndex> m_navigation;
     std::unique_ptr<VenueListNotifier> m_venueList;

@@ -79,7 +79,8 @@ void TestTour::everyPageSizeAndTheme()
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QVERIFY2(!run.err.contains("QML warnings"), qPrintable(run.err));
 
-    const QStringList pages = {"wizard", "signin", "home", "catches", "map", "venues"};
+    const QStringList pages = {"wizard", "signin", "home", "catches", "map", "venues",
+                               "species_stats", "species_stats_patterns", "species_stats_weather"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;
@@ -91,7 +92,7 @@ void TestTour::everyPageSizeAndTheme()
     }
     expected.sort();
     QCOMPARE(pngs(out), expected);
-    QCOMPARE(expected.size(), 24);
+    QCOMPARE(expected.size(), pages.size() * 4);
 
     // Each file has its size and theme, and each destination is its own picture.
     const QImage lightCompact(out + "/home_light_400x800.png");

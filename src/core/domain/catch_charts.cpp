@@ -1,0 +1,290 @@
+#include "domain/catch_charts.h"
+
+#include "utils/units.h"
+#include "utils/weather_codes.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+// Calendar fields of a date-time. Read through the C library rather than QDateTime: charts read
+// them for every catch, and this is about a hundred times faster.
+struct Fields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+};
+
+// The fields in local time (`ownZone` false), or in the value's own zone, local or UTC, as
+// normalizeDate reads them (`ownZone` true).
+Fields fieldsOf(const DateTime &dt, bool ownZone)
+{
+    const qint64 us = dt.microsecondsSinceEpoch();
+    const std::time_t seconds = std::time_t(us / 1000000 - (us % 1000000 < 0 ? 1 : 0));
+    std::tm tm{};
+    const bool utc = ownZone && dt.isUtc();
+#ifdef _WIN32
+    utc ? gmtime_s(&tm, &seconds) : localtime_s(&tm, &seconds);
+#else
+    utc ? gmtime_r(&seconds, &tm) : localtime_r(&seconds, &tm);
+#endif
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour};
+}
+
+int dayKeyOf(const Fields &f) { return (f.year * 16 + f.month) * 32 + f.day; }
+
+// The key of a date-time's day, equal for two values exactly when their normalizeDate is.
+int dayKey(const DateTime &dt) { return dayKeyOf(fieldsOf(dt, true)); }
+
+// What the charts need of one catch, worked out once.
+struct CatchFacts {
+    Fields local;                      // capture time in local time
+    const FishingTrip *trip = nullptr; // the trip of its day, if any
+};
+
+const QLocale &usEnglish()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString countDetail(const QString &label, int count)
+{
+    return label + QStringLiteral(": ") + catchCountLabel(count);
+}
+
+// Fills total, maxCount and every bar's value and detail texts from the counts.
+void finish(CatchChart &chart)
+{
+    chart.total = 0;
+    chart.maxCount = 0;
+    for (ChartBar &bar : chart.bars) {
+        chart.total += bar.count;
+        chart.maxCount = std::max(chart.maxCount, bar.count);
+        bar.valueText = QString::number(bar.count);
+        bar.detail = countDetail(bar.label, bar.count);
+    }
+}
+
+QString basedOn(int counted, qsizetype all)
+{
+    return counted < all ? QStringLiteral("Based on %1 of %2").arg(counted).arg(catchCountLabel(all)) : QString();
+}
+
+// The trip of each day (local midnight); of two trips on one day the later in the list wins.
+QHash<int, const FishingTrip *> tripsByDay(const QList<FishingTrip> &trips)
+{
+    QHash<int, const FishingTrip *> byDay;
+    byDay.reserve(trips.size());
+    for (const FishingTrip &trip : trips)
+        byDay.insert(dayKey(trip.date), &trip);
+    return byDay;
+}
+
+// `withTrips` false: the trips are not looked up (charts that do not need them).
+QList<CatchFacts> factsOf(const QList<Catch> &catches, const QList<FishingTrip> &trips, bool withTrips)
+{
+    const QHash<int, const FishingTrip *> byDay = withTrips ? tripsByDay(trips) : QHash<int, const FishingTrip *>();
+    QList<CatchFacts> facts;
+    facts.reserve(catches.size());
+    for (const Catch &c : catches) {
+        CatchFacts f;
+        f.local = fieldsOf(c.date, false);
+        if (withTrips)
+            f.trip = byDay.value(c.date.isUtc() ? dayKey(c.date) : dayKeyOf(f.local), nullptr);
+        facts.append(f);
+    }
+    return facts;
+}
+
+// Bars for texts counted in order of first occurrence, most frequent first, the rest after
+// `maxBars` - 1 bars joined as "Other".
+QList<ChartBar> rankedBars(const QList<QPair<QString, int>> &counts, int maxBars)
+{
+    QList<QPair<QString, int>> ranked = counts;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QList<ChartBar> bars;
+    const qsizetype shown = ranked.size() > maxBars ? maxBars - 1 : ranked.size();
+    for (qsizetype i = 0; i < shown; ++i)
+        bars.append({ranked.at(i).first, ranked.at(i).first, {}, ranked.at(i).second, {}, {}});
+    if (shown < ranked.size()) {
+        int rest = 0;
+        for (qsizetype i = shown; i < ranked.size(); ++i)
+            rest += ranked.at(i).second;
+        bars.append({QStringLiteral("Other"), QStringLiteral("Other"), {}, rest, {}, {}});
+    }
+    return bars;
+}
+
+const QString kNoCatches = QStringLiteral("No catches recorded yet");
+const QString kNoWeather = QStringLiteral("No weather recorded yet");
+
+bool hasWeather(const FishingTrip &t)
+{
+    return t.temperatureHighCelsius || t.temperatureLowCelsius || t.weatherCode || t.conditions || t.windSpeedKmh
+        || t.windDirectionDegrees || t.pressureHpa || t.humidityPercent || t.precipitationMm;
+}
+
+CatchChart perMonthOf(const QList<CatchFacts> &catches, const DateTime &now, int months)
+{
+    CatchChart chart;
+    const QDate current = now.toLocal().date();
+    const QDate first = QDate(current.year(), current.month(), 1).addMonths(1 - months);
+    for (int i = 0; i < months; ++i) {
+        const QDate month = first.addMonths(i);
+        const QString name = usEnglish().monthName(month.month(), QLocale::ShortFormat);
+        const QString year = QString::number(month.year());
+        chart.bars.append({name + QLatin1Char(' ') + year, name,
+                           (i == 0 || month.month() == 1) ? year : QString(), 0, {}, {}});
+    }
+    for (const CatchFacts &c : catches) {
+        const Fields &day = c.local;
+        const int index = (day.year - first.year()) * 12 + (day.month - first.month());
+        if (index >= 0 && index < months)
+            ++chart.bars[index].count;
+    }
+    finish(chart);
+    if (chart.isEmpty())
+        chart.emptyText = catches.isEmpty() ? kNoCatches : QStringLiteral("No catches in the last %1 months").arg(months);
+    return chart;
+}
+
+CatchChart byHourOf(const QList<CatchFacts> &catches)
+{
+    CatchChart chart;
+    for (int hour = 0; hour < 24; ++hour) {
+        const QString from = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+        chart.bars.append({from, QString::number(hour), {}, 0, {}, {}});
+    }
+    for (const CatchFacts &c : catches)
+        ++chart.bars[c.local.hour].count;
+    finish(chart);
+    for (int hour = 0; hour < 24; ++hour) {
+        ChartBar &bar = chart.bars[hour];
+        bar.detail = countDetail(bar.label + QStringLiteral("–%1:59").arg(hour, 2, 10, QLatin1Char('0')), bar.count);
+    }
+    if (chart.isEmpty())
+        chart.emptyText = kNoCatches;
+    return chart;
+}
+
+CatchChart byPressureOf(const QList<CatchFacts> &catches)
+{
+    struct Band {
+        const char *label;
+        const char *axis;
+    };
+    static constexpr Band bands[] = {{"Below 1000 hPa", "<1000"},      {"1000–1009 hPa", "1000–09"},
+                                     {"1010–1019 hPa", "1010–19"},     {"1020–1029 hPa", "1020–29"},
+                                     {"1030 hPa and above", "≥1030"}};
+    CatchChart chart;
+    for (const Band &band : bands)
+        chart.bars.append({QString::fromUtf8(band.label), QString::fromUtf8(band.axis), {}, 0, {}, {}});
+
+    bool anyWeather = false;
+    for (const CatchFacts &c : catches) {
+        const FishingTrip *trip = c.trip;
+        if (!trip)
+            continue;
+        anyWeather = anyWeather || tripHasWeather(*trip);
+        if (!trip->pressureHpa)
+            continue;
+        // Banded as shown (whole hPa), so 999.6 hPa, shown as 1000 hPa, counts as 1000–1009.
+        const double hpa = std::round(*trip->pressureHpa);
+        const int band = hpa < 1000 ? 0 : hpa >= 1030 ? 4 : 1 + int((hpa - 1000) / 10);
+        ++chart.bars[band].count;
+    }
+    finish(chart);
+    if (chart.isEmpty())
+        chart.emptyText = anyWeather ? QStringLiteral("No air pressure recorded yet") : kNoWeather;
+    else
+        chart.note = basedOn(chart.total, catches.size());
+    return chart;
+}
+
+CatchChart byConditionOf(const QList<CatchFacts> &catches)
+{
+    QList<QPair<QString, int>> counts;
+    QHash<QString, qsizetype> index;
+    bool anyWeather = false;
+    for (const CatchFacts &c : catches) {
+        const FishingTrip *trip = c.trip;
+        if (!trip)
+            continue;
+        anyWeather = anyWeather || tripHasWeather(*trip);
+        std::optional<QString> condition = trip->conditions ? trip->conditions : wmoCodeToCondition(trip->weatherCode);
+        if (!condition || condition->isEmpty())
+            continue;
+        auto it = index.find(*condition);
+        if (it == index.end()) {
+            it = index.insert(*condition, counts.size());
+            counts.append({*condition, 0});
+        }
+        ++counts[*it].second;
+    }
+    CatchChart chart;
+    chart.bars = rankedBars(counts, catch_charts::kMaxConditionBars);
+    finish(chart);
+    if (chart.isEmpty())
+        chart.emptyText = anyWeather ? QStringLiteral("No weather conditions recorded yet") : kNoWeather;
+    else
+        chart.note = basedOn(chart.total, catches.size());
+    return chart;
+}
+
+} // namespace
+
+bool tripHasWeather(const FishingTrip &t) { return hasWeather(t); }
+
+CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int months)
+{
+    return perMonthOf(factsOf(catches, {}, false), now, months);
+}
+
+CatchChart catchesByHour(const QList<Catch> &catches) { return byHourOf(factsOf(catches, {}, false)); }
+
+CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+{
+    return byPressureOf(factsOf(catches, trips, true));
+}
+
+CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTrip> &trips)
+{
+    return byConditionOf(factsOf(catches, trips, true));
+}
+
+CatchChart speciesShare(const QList<SpeciesStats> &speciesStats)
+{
+    QList<QPair<QString, int>> counts;
+    counts.reserve(speciesStats.size());
+    for (const SpeciesStats &stats : speciesStats)
+        counts.append({stats.species, stats.count});
+    CatchChart chart;
+    chart.bars = rankedBars(counts, catch_charts::kMaxShareBars);
+    finish(chart);
+    for (ChartBar &bar : chart.bars) {
+        // An empty species text is a species of its own; it is named so the bar has a label.
+        if (bar.label.isEmpty())
+            bar.label = bar.axisLabel = QStringLiteral("(no name)");
+        const QString percent = whole(100.0 * bar.count / std::max(1, chart.total)) + QLatin1Char('%');
+        bar.valueText = percent;
+        bar.detail = countDetail(bar.label, bar.count) + QStringLiteral(" (") + percent + QLatin1Char(')');
+    }
+    if (chart.isEmpty())
+        chart.emptyText = QStringLiteral("No species recorded yet");
+    return chart;
+}
+
+CatchCharts computeCatchCharts(const QList<Catch> &catches, const QList<FishingTrip> &trips,
+                               const QList<SpeciesStats> &speciesStats, const DateTime &now)
+{
+    const QList<CatchFacts> facts = factsOf(catches, trips, true);
+    return {perMonthOf(facts, now, catch_charts::kMonths), byHourOf(facts), byPressureOf(facts), byConditionOf(facts),
+            speciesShare(speciesStats)};
+}
