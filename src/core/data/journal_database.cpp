@@ -198,7 +198,8 @@ void JournalDatabase::open()
     if (m_closed)
         throw JournalDataError(QStringLiteral("The journal database %1 is closed").arg(m_path));
     auto db = std::make_unique<SQLite::Database>(QFile::encodeName(m_path).toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                 kBusyTimeoutMs);
     const int version = db->execAndGet("PRAGMA user_version").getInt();
     if (version != 0 && version != schemaVersion)
         throw JournalDataError(

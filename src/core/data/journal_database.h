@@ -64,6 +64,9 @@ public:
 class JournalDatabase {
 public:
     static constexpr int schemaVersion = 1;
+    // How long a write waits for another connection's lock (a backup copying the file, a second
+    // process) before it fails with "database is locked".
+    static constexpr int kBusyTimeoutMs = 5000;
     static constexpr const char *jsonImportMarkerKey = "json_import_v1";
 
     // The database at `path`; the file is created when missing and opened on first use.

@@ -3,6 +3,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
 #include "data/pending_photos_dao.h"
@@ -70,6 +73,7 @@ private Q_SLOTS:
     void pendingPhotos();
     void batchesAndTransactions();
     void badListColumnFailsTheRead();
+    void writeWaitsForAnotherConnectionsLock();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -291,6 +295,22 @@ void TestJournalDatabase::badListColumnFailsTheRead()
     }
     db->connection().exec("UPDATE catches SET image_paths_json = '[]' WHERE id = 'c2'");
     QCOMPARE(db->catchesDao().getAll().size(), 2); // still usable
+}
+
+void TestJournalDatabase::writeWaitsForAnotherConnectionsLock()
+{
+    auto db = JournalDatabase::forPath(dbPath());
+    db->connection();
+    // Another connection (a backup step, a second process) holds the write lock for a moment.
+    SQLite::Database other(dbPath().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT");
+    });
+    db->catchesDao().upsert(makeCatch("c1", DateTime::local(2024, 5, 18))); // waits instead of failing
+    release.join();
+    QCOMPARE(db->catchesDao().getAll().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestJournalDatabase)

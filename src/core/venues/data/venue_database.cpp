@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include "data/journal_database.h"
+
 namespace {
 
 constexpr const char *kCreateVenues = R"(CREATE TABLE venues (
@@ -68,7 +70,7 @@ VenueBoundingBox bboxForVenue(const Venue &venue)
 }
 
 VenueDatabase::VenueDatabase(const QString &path)
-    : m_path(path), m_db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+    : m_path(path), m_db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, JournalDatabase::kBusyTimeoutMs)
 {
 }
 
