@@ -1,5 +1,11 @@
 #include "tour_pages.h"
 
+#include <QQuickItem>
+
+#include <algorithm>
+
+#include "catch_gallery_state.h"
+
 namespace tour {
 
 namespace {
@@ -21,6 +27,39 @@ std::function<QString(TourApp &)> destination(int index, const QString &objectNa
     };
 }
 
+// The gallery over every catch, newest first, opened at the newest catch with several photos (the
+// newest catch when none has). With `expandMap`, the map panel is opened too.
+std::function<QString(TourApp &)> gallery(bool expandMap)
+{
+    return [expandMap](TourApp &app) {
+        QList<Catch> catches = app.services().catches().catches();
+        std::stable_sort(catches.begin(), catches.end(),
+                         [](const Catch &a, const Catch &b) { return a.date > b.date; });
+        QStringList ids;
+        int start = -1;
+        for (const Catch &c : catches) {
+            if (start < 0 && c.photoCount() > 1)
+                start = int(ids.size());
+            ids.append(c.id);
+        }
+        const QVariantMap properties{{QStringLiteral("catchIds"), ids},
+                                     {QStringLiteral("initialIndex"), std::max(0, start)}};
+        QQuickItem *page = app.openPage(QStringLiteral("screens/CatchGalleryScreen.qml"), properties);
+        if (!page)
+            return QStringLiteral("not opened");
+        // A library without catches shows the empty gallery, without a map.
+        if (expandMap && !ids.isEmpty()) {
+            auto *state = page->findChild<CatchGalleryState *>();
+            if (!state)
+                return QStringLiteral("no gallery controller");
+            state->setMapExpanded(true);
+            if (!app.waitForItem(QStringLiteral("gallery_map_header")))
+                return QStringLiteral("the map panel is not shown");
+        }
+        return QString();
+    };
+}
+
 } // namespace
 
 // A page opened over the shell is one more row, for example:
@@ -38,6 +77,8 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("catches"), Start::shell, destination(1, QStringLiteral("destination_Catches"))},
         {QStringLiteral("map"), Start::shell, destination(2, QStringLiteral("destination_Map"))},
         {QStringLiteral("venues"), Start::shell, destination(3, QStringLiteral("destination_Venues"))},
+        {QStringLiteral("gallery"), Start::shell, gallery(false)},
+        {QStringLiteral("gallery_map"), Start::shell, gallery(true)},
     };
     return pages;
 }

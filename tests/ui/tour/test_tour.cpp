@@ -79,7 +79,7 @@ void TestTour::everyPageSizeAndTheme()
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QVERIFY2(!run.err.contains("QML warnings"), qPrintable(run.err));
 
-    const QStringList pages = {"wizard", "signin", "home", "catches", "map", "venues"};
+    const QStringList pages = {"wizard", "signin", "home", "catches", "map", "venues", "gallery", "gallery_map"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;
