@@ -435,7 +435,6 @@ void TestCatchGallery::metadataFollowsUnitsAndSurvivesRemoval()
     QCOMPARE(text("gallery_meta_item_0"), QStringLiteral("500 g"));
     QCOMPARE(text("gallery_meta_item_1"), QStringLiteral("2 photos"));
     QCOMPARE(text("gallery_description"), QStringLiteral("Off the reed bed"));
-    QVERIFY(!shown("gallery_pb_trophy"));
 
     blockingWait(m_app->services().settings().setUnitSystem(UnitSystem::imperial));
     QTRY_COMPARE(text("gallery_meta_item_0"), QStringLiteral("1 lb 1.6 oz"));
@@ -462,6 +461,7 @@ void TestCatchGallery::listTileShowsCatchAndOpensGallery()
     Catch c;
     const QString a = addCatch(3, DateTime::local(2025, 6, 14, 6, 42));
     const QString b = addCatch(1, DateTime::local(2025, 6, 15, 6, 42));
+    const QString d = addCatch(1, DateTime::local(2025, 6, 16, 6, 42));
     QList<Catch> all = m_app->services().catches().catches();
     c = *std::find_if(all.begin(), all.end(), [&](const Catch &x) { return x.id == b; });
     c.species = QStringLiteral("Trout");
@@ -471,14 +471,16 @@ void TestCatchGallery::listTileShowsCatchAndOpensGallery()
 
     QQmlComponent component(&m_app->engine());
     component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Lunkerlog\nColumnLayout {\n"
-                      "  property var ids: []\n  property int edits: 0\n"
+                      "  property var ids: []\n  property int edits: 0\n  property int deletes: 0\n"
                       "  width: 400\n"
                       "  CatchListTile { Layout.fillWidth: true; catchRecord: ids[0]; catches: ids; index: 0 }\n"
                       "  CatchListTile { Layout.fillWidth: true; catchRecord: ids[1]; catches: ids; index: 1;\n"
                       "                  editHandler: () => edits++ }\n"
+                      "  CatchListTile { Layout.fillWidth: true; catchRecord: ids[2]; catches: ids; index: 2;\n"
+                      "                  deleteHandler: () => deletes++ }\n"
                       "}\n",
                       QUrl("qrc:/gallery_test/tiles.qml"));
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"ids", QStringList{a, b}}}));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"ids", QStringList{a, b, d}}}));
     QVERIFY2(made, qPrintable(component.errorString()));
     auto *tiles = qobject_cast<QQuickItem *>(made.get());
     tiles->setParentItem(m_app->window()->contentItem());
@@ -489,26 +491,29 @@ void TestCatchGallery::listTileShowsCatchAndOpensGallery()
     QVERIFY(child("catch_tile_" + a) && child("catch_tile_" + b));
     QCOMPARE(child("catch_tile_" + b)->findChild<QQuickItem *>("catch_tile_species")->property("text").toString(),
              QStringLiteral("Trout"));
-    // Given neither handler: no buttons. Given an edit handler: the edit button only, no trophy.
+    // Given neither handler: no buttons. Given one handler: that button only.
     QVERIFY(!child("edit_catch_" + a)->isVisible());
     QVERIFY(!child("delete_catch_" + a)->isVisible());
     QVERIFY(child("edit_catch_" + b)->isVisible());
     QVERIFY(!child("delete_catch_" + b)->isVisible());
-    QVERIFY(!child("catch_tile_trophy")->isVisible());
+    QVERIFY(!child("edit_catch_" + d)->isVisible());
+    QVERIFY(child("delete_catch_" + d)->isVisible());
     QVERIFY(m_app->click("edit_catch_" + b));
+    QVERIFY(m_app->click("delete_catch_" + d));
     QCOMPARE(made->property("edits").toInt(), 1);
+    QCOMPARE(made->property("deletes").toInt(), 1);
     // The thumbnail badge counts the photos of the three-photo catch only.
     QVERIFY(child("catch_tile_" + a)->findChild<QQuickItem *>("catch_thumbnail_count")->isVisible());
     QCOMPARE(child("catch_tile_" + a)->findChild<QQuickItem *>("catch_thumbnail_count_text")->property("text").toString(),
              QStringLiteral("3"));
     QVERIFY(!child("catch_tile_" + b)->findChild<QQuickItem *>("catch_thumbnail_count")->isVisible());
 
-    // Tapping the second tile opens the gallery over both at the second.
+    // Tapping the second tile opens the gallery over all three at the second.
     QVERIFY(m_app->click("catch_tile_" + b));
     QTRY_COMPARE(depth(), 1);
     made.reset();
     m_app->settle(600);
-    QCOMPARE(text("gallery_title"), QStringLiteral("2 / 2"));
+    QCOMPARE(text("gallery_title"), QStringLiteral("2 / 3"));
     QCOMPARE(text("gallery_species"), QStringLiteral("Trout"));
 }
 

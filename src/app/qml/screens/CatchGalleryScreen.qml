@@ -196,7 +196,8 @@ FocusScope {
         visible: st.photoCount > 1
         anchors.right: parent.right
         anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
+        // Centred in what the expanded map leaves free.
+        y: ((st.mapExpanded ? screen.height / 2 : screen.height) - height) / 2
         canGoUp: st.canShowPreviousPhoto
         canGoDown: st.canShowNextPhoto
         onUp: st.showPreviousPhoto()
