@@ -1,5 +1,6 @@
 #include "tour_pages.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -47,11 +48,26 @@ std::function<QString(TourApp &)> gallery(bool expandMap)
         QQuickItem *page = app.openPage(QStringLiteral("screens/CatchGalleryScreen.qml"), properties);
         if (!page)
             return QStringLiteral("not opened");
+        // The push transition ends and the photo shown is decoded before the first screenshot.
+        app.settle(600);
+        auto *state = page->findChild<CatchGalleryState *>();
+        if (!state)
+            return QStringLiteral("no gallery controller");
+        if (!ids.isEmpty()) {
+            QElapsedTimer waited;
+            waited.start();
+            auto photoShown = [&] {
+                QQuickItem *catchPage =
+                    page->findChild<QQuickItem *>(QStringLiteral("gallery_catch_page_%1").arg(state->currentIndex()));
+                QQuickItem *photo = catchPage ? catchPage->property("currentPhoto").value<QQuickItem *>() : nullptr;
+                return photo && photo->property("status").toInt() != 2; // not Image.Loading
+            };
+            while (!photoShown() && waited.elapsed() < 10000)
+                app.settle(20);
+            app.settle(200); // the photo's fade-in
+        }
         // A library without catches shows the empty gallery, without a map.
         if (expandMap && !ids.isEmpty()) {
-            auto *state = page->findChild<CatchGalleryState *>();
-            if (!state)
-                return QStringLiteral("no gallery controller");
             state->setMapExpanded(true);
             if (!app.waitForItem(QStringLiteral("gallery_map_header")))
                 return QStringLiteral("the map panel is not shown");

@@ -426,6 +426,8 @@ void TestCatchGallery::metadataFollowsUnitsAndSurvivesRemoval()
     c = *it;
     c.species = QStringLiteral("Pike");
     c.weightGrams = 500;
+    c.lengthMm = 254;
+    c.method = QStringLiteral("Spinning");
     c.description = QStringLiteral("Off the reed bed");
     blockingWait(m_app->services().catches().updateCatch(c));
 
@@ -433,11 +435,15 @@ void TestCatchGallery::metadataFollowsUnitsAndSurvivesRemoval()
     QCOMPARE(text("gallery_species"), QStringLiteral("Pike"));
     QCOMPARE(text("gallery_date"), QStringLiteral("Jun 14, 2025 6:42 AM"));
     QCOMPARE(text("gallery_meta_item_0"), QStringLiteral("500 g"));
-    QCOMPARE(text("gallery_meta_item_1"), QStringLiteral("2 photos"));
+    QCOMPARE(text("gallery_meta_item_1"), QStringLiteral("25.4 cm"));
+    QCOMPARE(text("gallery_meta_item_2"), QStringLiteral("Spinning"));
+    QCOMPARE(text("gallery_meta_item_3"), QStringLiteral("2 photos"));
     QCOMPARE(text("gallery_description"), QStringLiteral("Off the reed bed"));
+    m_app->screenshot(QStringLiteral("gallery_metadata_400x800"));
 
     blockingWait(m_app->services().settings().setUnitSystem(UnitSystem::imperial));
     QTRY_COMPARE(text("gallery_meta_item_0"), QStringLiteral("1 lb 1.6 oz"));
+    QCOMPARE(text("gallery_meta_item_1"), QStringLiteral("10.0 in"));
 
     // The shown catch is deleted: its page stays and the gallery goes on paging.
     blockingWait(m_app->services().catches().removeCatch(first));
@@ -502,6 +508,7 @@ void TestCatchGallery::listTileShowsCatchAndOpensGallery()
     QVERIFY(m_app->click("delete_catch_" + d));
     QCOMPARE(made->property("edits").toInt(), 1);
     QCOMPARE(made->property("deletes").toInt(), 1);
+    m_app->screenshot(QStringLiteral("catch_list_tiles_400x800"));
     // The thumbnail badge counts the photos of the three-photo catch only.
     QVERIFY(child("catch_tile_" + a)->findChild<QQuickItem *>("catch_thumbnail_count")->isVisible());
     QCOMPARE(child("catch_tile_" + a)->findChild<QQuickItem *>("catch_thumbnail_count_text")->property("text").toString(),
