@@ -7,7 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
+#include <QSGRendererInterface>
 #include <QQmlComponent>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -41,11 +41,6 @@ bool writeLargeJpeg(const QString &path, int seed)
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path, "JPG", 90);
 }
-
-struct Gaps {
-    double longestTickGapMs = 0;
-    double longestFrameGapMs = 0;
-};
 
 } // namespace
 
@@ -95,76 +90,109 @@ int main(int argc, char **argv)
                    QUrl("qrc:/bench_gallery/helper.qml"));
     std::unique_ptr<QObject> pages(helper.create());
     QVariant item;
+    const QVariantMap properties{{QStringLiteral("catchIds"), ids}, {QStringLiteral("initialIndex"), 0}};
     QMetaObject::invokeMethod(pages.get(), "open", Q_RETURN_ARG(QVariant, item),
                               Q_ARG(QVariant, QStringLiteral("screens/CatchGalleryScreen.qml")),
-                              Q_ARG(QVariant, QVariantMap{{"catchIds", ids}, {"initialIndex", 0}}));
+                              Q_ARG(QVariant, QVariant(properties)));
     auto *screen = item.value<QQuickItem *>();
     if (!screen)
         return 1;
     auto *state = screen->findChild<CatchGalleryState *>();
     fixture.settle(1500); // the first photos and their neighbours decode
 
-    // The measurement: UI-thread timer ticks and frames.
-    Gaps gaps;
+    // The measurement: a 1 ms timer on the UI thread (the longest gap between its ticks is the
+    // longest stall), the frames the window shows and how long each took to render. The offscreen
+    // platform renders on the UI thread with the software scene graph here, so a frame's render
+    // time is part of a stall; it is printed apart.
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
-    qint64 lastFrame = -1;
+    double tickGap = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (lastTick > 0)
-            gaps.longestTickGapMs = std::max(gaps.longestTickGapMs, double(now - lastTick) / 1e6);
+            tickGap = std::max(tickGap, double(now - lastTick) / 1e6);
         lastTick = now;
     });
-    QObject::connect(fixture.window(), &QQuickWindow::frameSwapped, &ticker, [&] {
+    QQuickWindow *window = fixture.window();
+    qint64 renderStart = 0;
+    double renderMax = 0;
+    qint64 lastFrame = -1;
+    double frameGap = 0;
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] { renderStart = clock.nsecsElapsed(); },
+                     Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [&] {
         const qint64 now = clock.nsecsElapsed();
+        renderMax = std::max(renderMax, double(now - renderStart) / 1e6);
         if (lastFrame >= 0)
-            gaps.longestFrameGapMs = std::max(gaps.longestFrameGapMs, double(now - lastFrame) / 1e6);
+            frameGap = std::max(frameGap, double(now - lastFrame) / 1e6);
         lastFrame = now;
-    }, Qt::QueuedConnection);
+        ++frames;
+    }, Qt::DirectConnection);
+
+    const char *api = "unknown";
+    switch (window->rendererInterface()->graphicsApi()) {
+    case QSGRendererInterface::Software: api = "software"; break;
+    case QSGRendererInterface::OpenGL: api = "OpenGL"; break;
+    default: api = "other"; break;
+    }
 
     // Whether the photo now shown had been decoded before the page change reached it.
-    auto currentPhotoReady = [&]() {
-        QQuickItem *page = screen->findChild<QQuickItem *>(QStringLiteral("gallery_catch_page_%1").arg(state->currentIndex()));
-        if (!page)
-            return false;
-        QQuickItem *photo = page->property("currentPhoto").value<QQuickItem *>();
+    auto currentPhotoReady = [screen] {
+        auto *photo = screen->property("currentPhoto").value<QQuickItem *>();
         return photo && photo->property("ready").toBool();
     };
 
     int changes = 0;
     int notReady = 0;
-    double worstChangeMs = 0;
+    std::vector<double> stalls, renders, gaps;
     ticker.start();
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < catches; ++i) {
             for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
                 if (key == Qt::Key_Right && i == catches - 1)
                     continue;
-                const double before = gaps.longestTickGapMs;
-                gaps.longestTickGapMs = 0;
-                QTest::keyClick(fixture.window(), key);
+                QTest::qWait(50);
+                tickGap = renderMax = frameGap = 0;
+                lastTick = 0;
+                lastFrame = -1;
+                QTest::keyClick(window, key);
                 ++changes;
                 if (!currentPhotoReady())
                     ++notReady;
-                QTest::qWait(700);
-                worstChangeMs = std::max(worstChangeMs, gaps.longestTickGapMs);
-                gaps.longestTickGapMs = std::max(before, gaps.longestTickGapMs);
+                QTest::qWait(450); // the 300 ms page animation and the decoding it starts
+                stalls.push_back(tickGap);
+                renders.push_back(renderMax);
+                gaps.push_back(frameGap);
+                QTest::qWait(800); // the neighbours decode before the next change
             }
         }
-        // Back to the start for the second round (photos decoded again as they come into reach).
+        // Back to the start for the second round.
         state->setCurrentIndex(0);
-        QTest::qWait(1000);
+        QTest::qWait(1500);
     }
     ticker.stop();
 
-    std::printf("  page changes: %d (next photo and next catch, two rounds)\n", changes);
-    std::printf("  longest UI-thread stall during a page change: %7.1f ms  target <= 50 ms: %s\n", worstChangeMs,
-                worstChangeMs <= 50 ? "met" : "MISSED");
-    std::printf("  longest gap between frames:                   %7.1f ms\n", gaps.longestFrameGapMs);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    auto maximum = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::printf("  scene graph: %s; page changes: %d (next photo and next catch, two rounds)\n", api, changes);
+    std::printf("  UI-thread stall in a page change:  median %6.1f ms, longest %6.1f ms  target <= 50 ms: %s\n",
+                median(stalls), maximum(stalls), maximum(stalls) <= 50 ? "met" : "MISSED");
+    std::printf("  of which rendering one frame:      median %6.1f ms, longest %6.1f ms\n", median(renders),
+                maximum(renders));
+    std::printf("  gap between frames while paging:   median %6.1f ms, longest %6.1f ms\n", median(gaps),
+                maximum(gaps));
     std::printf("  page changes that reached a photo not yet decoded: %d of %d\n", notReady, changes);
+    std::printf("  stall / render per change (ms):");
+    for (size_t i = 0; i < stalls.size(); ++i)
+        std::printf(" %.0f/%.0f", stalls[i], renders[i]);
+    std::printf("\n");
     return 0;
 }

@@ -56,10 +56,8 @@ std::function<QString(TourApp &)> gallery(bool expandMap)
         if (!ids.isEmpty()) {
             QElapsedTimer waited;
             waited.start();
-            auto photoShown = [&] {
-                QQuickItem *catchPage =
-                    page->findChild<QQuickItem *>(QStringLiteral("gallery_catch_page_%1").arg(state->currentIndex()));
-                QQuickItem *photo = catchPage ? catchPage->property("currentPhoto").value<QQuickItem *>() : nullptr;
+            auto photoShown = [page] {
+                auto *photo = page->property("currentPhoto").value<QQuickItem *>();
                 return photo && photo->property("status").toInt() != 2; // not Image.Loading
             };
             while (!photoShown() && waited.elapsed() < 10000)
