@@ -291,6 +291,18 @@ void TestCatchGallery::oneCatchWithOnePhotoHasNoOverlays()
     // The photo itself loaded (no broken-image icon).
     QTRY_COMPARE(m_app->findItem("gallery_photo")->property("status").toInt(), 1 /* Image.Ready */);
     QVERIFY(!shown("gallery_broken_image"));
+
+    // A double click zooms in (the small photo to twice its fitted size), another fits it again.
+    QQuickItem *screen = m_app->findItem("catch_gallery_screen");
+    auto currentPhoto = [screen] { return screen->property("currentPhoto").value<QQuickItem *>(); };
+    QVERIFY(currentPhoto());
+    const QPoint centre(m_app->window()->width() / 2, m_app->window()->height() / 3);
+    QTest::mouseDClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(currentPhoto()->property("zoomed").toBool());
+    QCOMPARE(currentPhoto()->property("zoom").toDouble(), 2.0);
+    m_app->settle(300);
+    QTest::mouseDClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(!currentPhoto()->property("zoomed").toBool());
 }
 
 void TestCatchGallery::positionDotsOrText_data()
@@ -377,6 +389,9 @@ void TestCatchGallery::expandedMapHeaderAndEscapeOrder()
     QTRY_VERIFY(shown("gallery_map_header"));
     QVERIFY(m_app->click("gallery_map_close"));
     QTRY_VERIFY(!m_app->findItem("gallery_map_header"));
+    // The keys still reach the gallery after the click.
+    QTest::keyClick(m_app->window(), Qt::Key_Down);
+    QCOMPARE(text("gallery_photo_counter_text"), QStringLiteral("2 / 2"));
     QTest::keyClick(m_app->window(), Qt::Key_Escape);
     QTRY_COMPARE(depth(), 0);
 }

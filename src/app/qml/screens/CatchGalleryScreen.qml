@@ -21,6 +21,8 @@ FocusScope {
         settings: Settings
         catchIds: screen.catchIds
         initialIndex: screen.initialIndex
+        // The keys stay with the gallery whatever was clicked in the map.
+        onMapExpandedChanged: screen.forceActiveFocus()
     }
 
     readonly property Item currentPage: catchPager.currentItem

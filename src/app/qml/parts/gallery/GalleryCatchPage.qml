@@ -66,6 +66,8 @@ Item {
             height: pager.height
             path: modelData
             pixelSizeOf: root.pixelSizeOf
+            // A photo paged away from is fitted again.
+            ListView.onIsCurrentItemChanged: if (!ListView.isCurrentItem) fitted()
         }
         onCurrentIndexChanged: {
             if (root.isCurrent && currentIndex >= 0)

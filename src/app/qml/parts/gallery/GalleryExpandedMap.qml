@@ -48,6 +48,7 @@ Rectangle {
                 iconName: "close"
                 iconColor: "white"
                 toolTip: "Close map"
+                focusPolicy: Qt.NoFocus
                 onClicked: root.closeRequested()
             }
         }

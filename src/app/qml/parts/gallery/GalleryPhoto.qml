@@ -75,6 +75,11 @@ Item {
             // Black until the photo is decoded: paging shows no grey frame.
             opacity: root.status === Image.Loading ? 0 : 1
 
+            // Inside the content, so a zoomed (interactive) Flickable still lets double clicks through.
+            TapHandler {
+                onDoubleTapped: (eventPoint) => root.toggleZoom(parent.mapToItem(root, eventPoint.position))
+            }
+
             PlatformImage {
                 id: photo
                 objectName: "gallery_photo"
@@ -118,9 +123,5 @@ Item {
         target: null
         acceptedModifiers: Qt.ControlModifier
         onWheel: (event) => root.zoomTo(root.zoom * Math.pow(1.0015, event.angleDelta.y), Qt.point(event.x, event.y))
-    }
-
-    TapHandler {
-        onDoubleTapped: (eventPoint) => root.toggleZoom(eventPoint.position)
     }
 }
