@@ -1,8 +1,12 @@
 #include "tour_pages.h"
 
+#include <QElapsedTimer>
+#include <QQuickItem>
 #include <QTimer>
 
 #include <algorithm>
+
+#include "catch_gallery_state.h"
 
 namespace tour {
 
@@ -61,6 +65,52 @@ std::function<QString(TourApp &)> statsScrolledTo(const QString &objectName)
     return [objectName](TourApp &app) { return showStatsScrolled(app, objectName); };
 }
 
+// The gallery over every catch, newest first, opened at the newest catch with several photos (the
+// newest catch when none has). With `expandMap`, the map panel is opened too.
+std::function<QString(TourApp &)> gallery(bool expandMap)
+{
+    return [expandMap](TourApp &app) {
+        QList<Catch> catches = app.services().catches().catches();
+        std::stable_sort(catches.begin(), catches.end(),
+                         [](const Catch &a, const Catch &b) { return a.date > b.date; });
+        QStringList ids;
+        int start = -1;
+        for (const Catch &c : catches) {
+            if (start < 0 && c.photoCount() > 1)
+                start = int(ids.size());
+            ids.append(c.id);
+        }
+        const QVariantMap properties{{QStringLiteral("catchIds"), ids},
+                                     {QStringLiteral("initialIndex"), std::max(0, start)}};
+        QQuickItem *page = app.openPage(QStringLiteral("screens/CatchGalleryScreen.qml"), properties);
+        if (!page)
+            return QStringLiteral("not opened");
+        // The push transition ends and the photo shown is decoded before the first screenshot.
+        app.settle(600);
+        auto *state = page->findChild<CatchGalleryState *>();
+        if (!state)
+            return QStringLiteral("no gallery controller");
+        if (!ids.isEmpty()) {
+            QElapsedTimer waited;
+            waited.start();
+            auto photoShown = [page] {
+                auto *photo = page->property("currentPhoto").value<QQuickItem *>();
+                return photo && photo->property("status").toInt() != 2; // not Image.Loading
+            };
+            while (!photoShown() && waited.elapsed() < 10000)
+                app.settle(20);
+            app.settle(200); // the photo's fade-in
+        }
+        // A library without catches shows the empty gallery, without a map.
+        if (expandMap && !ids.isEmpty()) {
+            state->setMapExpanded(true);
+            if (!app.waitForItem(QStringLiteral("gallery_map_header")))
+                return QStringLiteral("the map panel is not shown");
+        }
+        return QString();
+    };
+}
+
 } // namespace
 
 // A page opened over the shell is one more row, for example:
@@ -85,6 +135,8 @@ const QList<TourPage> &tourPages()
          }},
         {QStringLiteral("species_stats_patterns"), Start::shell, statsScrolledTo(QStringLiteral("species_stats_patterns"))},
         {QStringLiteral("species_stats_weather"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_pressure"))},
+        {QStringLiteral("gallery"), Start::shell, gallery(false)},
+        {QStringLiteral("gallery_map"), Start::shell, gallery(true)},
     };
     return pages;
 }

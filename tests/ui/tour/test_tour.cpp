@@ -80,7 +80,8 @@ void TestTour::everyPageSizeAndTheme()
     QVERIFY2(!run.err.contains("QML warnings"), qPrintable(run.err));
 
     const QStringList pages = {"wizard", "signin", "home", "catches", "map", "venues",
-                               "species_stats", "species_stats_patterns", "species_stats_weather"};
+                               "species_stats", "species_stats_patterns", "species_stats_weather",
+                               "gallery", "gallery_map"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;

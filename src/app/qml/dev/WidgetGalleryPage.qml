@@ -10,6 +10,8 @@ Rectangle {
     objectName: "widget_gallery"
 
     property string samplePhotoPath: ""
+    // Catch ids for the catch list tiles; they need the journal, so the rows show only when given.
+    property var sampleCatchIds: []
     property int navigationIndex: 0
     property bool demoLoading: false
     property bool passwordHidden: true
@@ -314,6 +316,46 @@ Rectangle {
                                 text: "Lough Derg"
                                 iconName: "place"
                                 onRemoveClicked: snackbars.show("Removed " + text)
+                            }
+                        }
+                    }
+
+                    // Catch thumbnails and list tiles
+                    GallerySection {
+                        title: "Catch thumbnails and tiles"
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 16
+                            CatchThumbnail {
+                                objectName: "gallery_catch_thumbnail"
+                                photoPath: page.samplePhotoPath
+                                size: 72
+                                photoCount: 3
+                                backdrop: Theme.colors.surface
+                            }
+                            CatchThumbnail {
+                                photoPath: page.samplePhotoPath
+                                size: 48
+                                photoCount: 1
+                                backdrop: Theme.colors.surface
+                            }
+                            CatchThumbnail {
+                                objectName: "gallery_catch_thumbnail_missing"
+                                photoPath: "photos/missing/photo.jpg"
+                                size: 72
+                                photoCount: 2
+                                backdrop: Theme.colors.surface
+                            }
+                        }
+                        Repeater {
+                            model: page.sampleCatchIds.length
+                            CatchListTile {
+                                required property int index
+                                Layout.fillWidth: true
+                                catchRecord: page.sampleCatchIds[index]
+                                catches: page.sampleCatchIds
+                                editHandler: index % 2 === 1 ? (() => snackbars.show("Edit catch")) : null
+                                deleteHandler: index % 2 === 1 ? (() => snackbars.show("Delete catch")) : null
                             }
                         }
                     }

@@ -1,0 +1,93 @@
+#include "catch_tile_state.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+#include "utils/units.h"
+
+QStringList catchTileTags(const Catch &c)
+{
+    QStringList tags;
+    for (const auto &value : {c.method, c.bait, c.rig})
+        if (value && !value->isEmpty())
+            tags.append(*value);
+    return tags;
+}
+
+QVariantList catchTileMeasurements(const Catch &c, UnitSystem unitSystem)
+{
+    QVariantList items;
+    if (c.weightGrams)
+        items.append(QVariantMap{{QStringLiteral("icon"), QStringLiteral("scale")},
+                                 {QStringLiteral("text"), formatWeight(unitSystem, *c.weightGrams)}});
+    if (c.lengthMm)
+        items.append(QVariantMap{{QStringLiteral("icon"), QStringLiteral("straighten")},
+                                 {QStringLiteral("text"), formatLength(unitSystem, *c.lengthMm)}});
+    return items;
+}
+
+CatchTileState::CatchTileState(QObject *parent) : QObject(parent) {}
+
+void CatchTileState::setCatches(CatchNotifier *catches)
+{
+    if (catches == m_catches)
+        return;
+    disconnect(m_catchesConnection);
+    m_catches = catches;
+    if (m_catches)
+        m_catchesConnection = connect(m_catches, &CatchNotifier::changed, this, &CatchTileState::lookUp);
+    Q_EMIT inputsChanged();
+    lookUp();
+}
+
+void CatchTileState::setSettings(SettingsNotifier *settings)
+{
+    if (settings == m_settings)
+        return;
+    disconnect(m_settingsConnection);
+    m_settings = settings;
+    if (m_settings)
+        m_settingsConnection = connect(m_settings, &SettingsNotifier::stateChanged, this, &CatchTileState::changed);
+    Q_EMIT inputsChanged();
+    Q_EMIT changed();
+}
+
+void CatchTileState::setCatchId(const QString &id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    Q_EMIT inputsChanged();
+    lookUp();
+}
+
+void CatchTileState::lookUp()
+{
+    std::optional<Catch> next;
+    if (m_catches && !m_id.isEmpty()) {
+        const QList<Catch> &all = m_catches->catches();
+        const auto it = std::find_if(all.begin(), all.end(), [this](const Catch &c) { return c.id == m_id; });
+        if (it != all.end())
+            next = *it;
+    }
+    if (next == m_catch)
+        return;
+    m_catch = std::move(next);
+    Q_EMIT changed();
+}
+
+QVariantList CatchTileState::measurements() const
+{
+    if (!m_catch)
+        return {};
+    return catchTileMeasurements(*m_catch, m_settings ? m_settings->state().unitSystem : UnitSystem::metric);
+}
+
+bool CatchTileState::personalBest() const
+{
+    // The personal-best mark comes from the statistics' per-catch personal-best value, which the
+    // journal state does not offer yet; until it does, no tile shows the trophy. Read it here (by
+    // `m_id`) once it exists.
+    return false;
+}
