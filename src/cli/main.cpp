@@ -7,9 +7,11 @@
 //                             missing) and print the journal import's summary
 //   lunkerlog-cli dump ROOT   print every journal record of ROOT/Lunkerlog/journal.db, one JSON
 //                             object per line: {"kind":"catch"|"trip"|"poi"|"pendingPhoto","record":{...}}
-//   lunkerlog-cli import ROOT FOLDER [--service URL]
+//   lunkerlog-cli import ROOT FOLDER [--recursive] [--service URL]
 //                             sync the photos of FOLDER into the library at ROOT as the application's
 //                             folder import does (catches, pending photos, trips and their weather);
+//                             with --recursive, of FOLDER's sub-folders too (never hidden folders,
+//                             links to folders or a library's Lunkerlog folder);
 //                             a progress bar on a terminal, then a summary line
 //   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
 //   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
@@ -53,6 +55,7 @@ struct CommandFailure {
 struct Invocation {
     QStringList args;   // the command's positional arguments
     QString serviceUrl; // --service, or the build's service base URL
+    bool recursive = false; // --recursive (import only)
 };
 
 struct Command {
@@ -237,7 +240,8 @@ void runImport(const Invocation &call, QTextStream &out)
         QObject::connect(&notifier, &SyncNotifier::stateChanged, &notifier,
                          [&] { if (notifier.state().total > 0) drawProgress(err, notifier.state()); });
     }
-    blockingWait(notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips()));
+    blockingWait(
+        notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips(), call.recursive));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
     // After an error too: what the run stored before it stays stored and is told.
@@ -284,6 +288,8 @@ const QList<Command> &commands()
 QString commandSynopsis(const Command &c)
 {
     QString text = c.name + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '));
+    if (c.name == QLatin1String("import"))
+        text += QStringLiteral(" [--recursive]");
     if (c.takesService)
         text += QStringLiteral(" [--service URL]");
     return text;
@@ -313,6 +319,9 @@ int main(int argc, char *argv[])
                                            QStringLiteral("The service base URL (https, or http on a loopback host)."),
                                            QStringLiteral("URL"));
     parser.addOption(serviceOption);
+    const QCommandLineOption recursiveOption(QStringLiteral("recursive"),
+                                             QStringLiteral("import: read the folder's sub-folders too."));
+    parser.addOption(recursiveOption);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, dump, import, venues or venues-sync"),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
@@ -341,12 +350,15 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("usage: lunkerlog-cli ") + commandSynopsis(*command));
     if (parser.isSet(serviceOption) && !command->takesService)
         return usageError(command->name + QStringLiteral(" takes no --service"));
+    if (parser.isSet(recursiveOption) && command->name != QLatin1String("import"))
+        return usageError(command->name + QStringLiteral(" takes no --recursive"));
 
     StderrLogSink sink;
     Log::addSink(&sink);
     int status = 0;
     try {
-        const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl()};
+        const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl(),
+                              parser.isSet(recursiveOption)};
         command->run(call, out);
     } catch (const CommandFailure &f) {
         out.flush();

@@ -44,8 +44,12 @@ void TestPhotoImageProvider::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QVERIFY(m_library.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_library.filePath("cache")));
     QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/wide.jpg"), QSize(1000, 500)).isEmpty());
     QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/IMG #1 50%.jpg"), QSize(400, 300)).isEmpty());
+    QFile broken(m_library.filePath("photos/2025/06/broken.jpg"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\xFF\xD8\xFF\xE0 truncated");
 }
 
 void TestPhotoImageProvider::decodeWidth_data()
@@ -78,6 +82,7 @@ void TestPhotoImageProvider::responses_data()
     QTest::newRow("characters that need escaping") << "photos/2025/06/IMG #1 50%.jpg" << true << QSize(120, 90);
     QTest::newRow("absolute path as it is") << m_library.filePath("photos/2025/06/wide.jpg") << false << QSize(120, 60);
     QTest::newRow("missing file") << "photos/2025/06/gone.jpg" << true << QSize();
+    QTest::newRow("corrupt file") << "photos/2025/06/broken.jpg" << true << QSize();
     QTest::newRow("relative without a library") << "photos/2025/06/wide.jpg" << false << QSize();
 }
 
@@ -110,6 +115,9 @@ void TestPhotoImageProvider::responses()
         QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
         QVERIFY(texture);
         QCOMPARE(texture->textureSize(), expected);
+        // Served through the desktop's thumbnail cache (the 128 size for 120 pixels).
+        const QString file = withResolver ? m_library.filePath(photoPath) : photoPath;
+        QVERIFY(QFileInfo::exists(ThumbnailCache().thumbnailPath(file, 0)));
     } else {
         QVERIFY(!response->errorString().isEmpty());
         QVERIFY(!texture);
@@ -126,6 +134,7 @@ void TestPhotoImageProvider::platformImage_data()
     QTest::newRow("relative path shows the resolved file") << "photos/2025/06/wide.jpg" << true << 160;
     QTest::newRow("escaped characters") << "photos/2025/06/IMG #1 50%.jpg" << true << 160;
     QTest::newRow("missing file shows the placeholder") << "photos/2025/06/gone.jpg" << false << 0;
+    QTest::newRow("corrupt file shows the placeholder") << "photos/2025/06/broken.jpg" << false << 0;
     QTest::newRow("empty path shows the placeholder") << "" << false << 0;
 }
 
