@@ -52,9 +52,9 @@ struct ImportRefs {
     FishingTripNotifier *trips = nullptr;
     PhotoLibraryService *library = nullptr;
     SyncNotifier *sync = nullptr;
-    SettingsNotifier *settings = nullptr; // the remembered "Include sub-folders" answer
     ImageFilePicker *imagePicker = nullptr;
     FolderPicker *folderPicker = nullptr;
+    SettingsNotifier *settings = nullptr; // the remembered "Include sub-folders" answer
 };
 
 namespace catchimport {
