@@ -1,6 +1,8 @@
 // Folder sync of 2,000 generated camera photos (1600x1200, EXIF position and time, bursts of 1-4,
 // 10% without position) into a fresh library, compared with `exiftool -fast` reading the same
-// tags; and the longest stall of the event loop during the sync, seen by a 10 ms timer.
+// tags; and the longest stall of the event loop during the sync, seen by a 10 ms timer. Then the
+// same photos spread over 40 sub-folders (hard links), synced with sub-folders into another fresh
+// library, against the flat figure.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +35,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +226,39 @@ int main(int argc, char *argv[])
         std::sort(writes.begin(), writes.end());
         out << "journal write (one record): median " << writes[writes.size() / 2] / 1000.0 << " ms, worst "
             << writes.last() / 1000.0 << " ms\n"
+            << Qt::flush;
+    }
+
+    // The same photos in a tree of 40 sub-folders (camera rolls), into a fresh library.
+    {
+        const QString tree = dir.filePath("tree");
+        for (int i = 0; i < shots.size(); ++i) {
+            const QString roll = QStringLiteral("%1/%2/roll_%3").arg(tree).arg(2024 + i % 2).arg(i % 40, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(roll);
+            const QString target = roll + QLatin1Char('/') + QFileInfo(shots[i].path).fileName();
+            if (::link(QFile::encodeName(shots[i].path).constData(), QFile::encodeName(target).constData()) != 0)
+                QFile::copy(shots[i].path, target);
+        }
+        DatabaseService treeDb;
+        blockingWait(treeDb.configure(dir.filePath("treeroot")));
+        PhotoLibraryService treeLibrary;
+        treeLibrary.configure(dir.filePath("treeroot"));
+        FishingTripNotifier treeTrips(treeDb, slowWeather);
+        CatchNotifier treeCatches(treeDb);
+        PendingPhotoNotifier treePending(treeDb);
+        RawSyncService treeSync(treeDb, treeLibrary);
+        SyncNotifier treeNotifier(treeSync);
+        timer.restart();
+        const int listed = int(RawSyncService::listImageFiles(tree, true).size());
+        const qint64 listMs = timer.elapsed();
+        timer.restart();
+        blockingWait(treeNotifier.startSync(&treeCatches, tree, &treePending, &treeTrips, true));
+        const qint64 treeMs = timer.elapsed();
+        const SyncReport &t = treeNotifier.lastReport();
+        out << "folder sync, 40 sub-folders (" << listed << " photos listed in " << listMs << " ms): " << treeMs
+            << " ms (" << QString::number(double(treeMs) / std::max(1, t.found), 'f', 2) << " ms/photo): "
+            << t.newCatches << " catches, " << t.pendingPhotos << " pending; tree/flat = "
+            << QString::number(double(treeMs) / std::max<qint64>(1, syncMs), 'f', 3) << "\n"
             << Qt::flush;
     }
 

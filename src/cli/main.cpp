@@ -7,9 +7,11 @@
 //                             missing) and print the journal import's summary
 //   lunkerlog-cli dump ROOT   print every journal record of ROOT/Lunkerlog/journal.db, one JSON
 //                             object per line: {"kind":"catch"|"trip"|"poi"|"pendingPhoto","record":{...}}
-//   lunkerlog-cli import ROOT FOLDER [--service URL]
+//   lunkerlog-cli import ROOT FOLDER [--recursive] [--service URL]
 //                             sync the photos of FOLDER into the library at ROOT as the application's
 //                             folder import does (catches, pending photos, trips and their weather);
+//                             with --recursive, of FOLDER's sub-folders too (never hidden folders,
+//                             links to folders or a library's Lunkerlog folder);
 //                             a progress bar on a terminal, then a summary line
 //   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
 //   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
@@ -65,6 +67,7 @@ struct Invocation {
     QStringList args;   // the command's positional arguments
     QString serviceUrl; // --service, or the build's service base URL
     const QCommandLineParser *parser = nullptr; // for the command's own options
+    bool recursive = false; // --recursive (import only)
 };
 
 struct Command {
@@ -253,7 +256,8 @@ void runImport(const Invocation &call, QTextStream &out)
         QObject::connect(&notifier, &SyncNotifier::stateChanged, &notifier,
                          [&] { if (notifier.state().total > 0) drawProgress(err, notifier.state()); });
     }
-    blockingWait(notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips()));
+    blockingWait(
+        notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips(), call.recursive));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
     // After an error too: what the run stored before it stays stored and is told.
@@ -323,6 +327,8 @@ QString commandSynopsis(const Command &c)
     if (!c.synopsis.isEmpty())
         return c.synopsis;
     QString text = c.name + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '));
+    if (c.name == QLatin1String("import"))
+        text += QStringLiteral(" [--recursive]");
     if (c.takesService)
         text += QStringLiteral(" [--service URL]");
     return text;
@@ -357,6 +363,9 @@ int main(int argc, char *argv[])
                                            QStringLiteral("The service base URL (https, or http on a loopback host)."),
                                            QStringLiteral("URL"));
     parser.addOption(serviceOption);
+    const QCommandLineOption recursiveOption(QStringLiteral("recursive"),
+                                             QStringLiteral("import: read the folder's sub-folders too."));
+    parser.addOption(recursiveOption);
     for (const Command &c : commands()) {
         for (const QCommandLineOption &option : c.options)
             parser.addOption(option);
@@ -405,13 +414,15 @@ int main(int argc, char *argv[])
         if (!problem.isEmpty())
             return usageError(command->name + QStringLiteral(": ") + problem);
     }
+    if (parser.isSet(recursiveOption) && command->name != QLatin1String("import"))
+        return usageError(command->name + QStringLiteral(" takes no --recursive"));
 
     StderrLogSink sink;
     Log::addSink(&sink);
     int status = 0;
     try {
         const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl(),
-                              &parser};
+                              &parser, parser.isSet(recursiveOption)};
         command->run(call, out);
     } catch (const CommandFailure &f) {
         out.flush();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -50,7 +52,7 @@ bool writeJpeg(const QString &path, const PhotoFixture &photo)
     }
     if (!image.save(path, "JPEG", 85))
         return false;
-    if (!photo.latitude && !photo.taken)
+    if (!photo.latitude && !photo.taken && !photo.orientation)
         return true;
     try {
         Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.toStdString());
@@ -66,11 +68,34 @@ bool writeJpeg(const QString &path, const PhotoFixture &photo)
             addTag(exif, "Exif.Photo.DateTimeOriginal", "Ascii",
                    photo.taken->toQDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
         }
+        if (photo.orientation)
+            addTag(exif, "Exif.Image.Orientation", "Short", QString::number(*photo.orientation));
         file->writeMetadata();
     } catch (const Exiv2::AnyError &) {
         return false;
     }
     return true;
+}
+
+QString heifEncoder()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+}
+
+bool writeHeic(const QString &path, const PhotoFixture &photo)
+{
+    const QString encoder = heifEncoder();
+    if (encoder.isEmpty())
+        return false;
+    const QString source = path + QStringLiteral(".source.jpg");
+    if (!writeJpeg(source, photo))
+        return false;
+    QProcess process;
+    process.start(encoder, {QStringLiteral("-q"), QStringLiteral("60"), source, QStringLiteral("-o"), path});
+    const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                    process.exitCode() == 0 && QFileInfo(path).size() > 0;
+    QFile::remove(source);
+    return ok;
 }
 
 } // namespace testsupport

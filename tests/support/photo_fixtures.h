@@ -16,9 +16,15 @@ struct PhotoFixture {
     std::optional<DateTime> taken; // written as DateTimeOriginal
     int seed = 0;                  // different seeds give different pixels
     QSize size{32, 24};
+    std::optional<int> orientation; // EXIF Orientation, 1-8
 };
 
 // Writes the photo to `path` (parent folders are made); returns false on failure.
 bool writeJpeg(const QString &path, const PhotoFixture &photo);
+
+// The same photo as HEIC, encoded by libheif's heif-enc (libheif-examples), which carries the
+// JPEG's EXIF block over. Empty when heif-enc is not installed.
+QString heifEncoder();
+bool writeHeic(const QString &path, const PhotoFixture &photo);
 
 } // namespace testsupport

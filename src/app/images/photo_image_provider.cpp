@@ -1,5 +1,7 @@
 #include "photo_image_provider.h"
 
+#include "media/photo_decoder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -58,9 +60,10 @@ private:
 
 class DecodeRunnable : public QRunnable {
 public:
-    DecodeRunnable(std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath, QSize requestedSize)
+    DecodeRunnable(std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath, QSize requestedSize,
+                   std::shared_ptr<const ThumbnailCache> cache)
         : m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
-          m_requestedSize(requestedSize)
+          m_requestedSize(requestedSize), m_cache(std::move(cache))
     {
     }
 
@@ -73,7 +76,7 @@ public:
         else if (m_filePath.isEmpty())
             error = QStringLiteral("No library folder to resolve ") + m_photoPath;
         else
-            image = PhotoImageProvider::decode(m_filePath, m_requestedSize, &error);
+            image = PhotoImageProvider::load(m_filePath, m_requestedSize, m_cache.get(), &error);
         // Posted into the response's thread; Qt drops the call if the response is deleted first.
         QMutexLocker lock(&m_job->mutex);
         if (m_job->response)
@@ -86,11 +89,13 @@ private:
     QString m_filePath;
     QString m_photoPath;
     QSize m_requestedSize;
+    std::shared_ptr<const ThumbnailCache> m_cache;
 };
 
 } // namespace
 
-PhotoImageProvider::PhotoImageProvider(Resolver resolver) : m_resolver(std::move(resolver))
+PhotoImageProvider::PhotoImageProvider(Resolver resolver, std::shared_ptr<const ThumbnailCache> cache)
+    : m_resolver(std::move(resolver)), m_cache(std::move(cache))
 {
     m_pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
 }
@@ -134,33 +139,24 @@ QString PhotoImageProvider::pathFromId(const QString &id)
 
 QImage PhotoImageProvider::decode(const QString &filePath, const QSize &requestedSize, QString *error)
 {
-    QImageReader reader(filePath);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
     const int requestedWidth = requestedSize.width();
-    if (requestedWidth > 0 && stored.isValid()) {
-        // Width and height as shown, after the EXIF orientation is applied.
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize shown = turned ? stored.transposed() : stored;
-        const int targetWidth = std::min(2 * requestedWidth, shown.width());
-        if (targetWidth < shown.width()) {
-            const int targetHeight =
-                std::max(1, static_cast<int>(std::lround(double(shown.height()) * targetWidth / shown.width())));
-            const QSize target(targetWidth, targetHeight);
-            reader.setScaledSize(turned ? target.transposed() : target);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = QStringLiteral("Cannot read photo ") + filePath + QStringLiteral(": ") + reader.errorString();
-    return image;
+    return media::readPhoto(filePath, QSize(requestedWidth > 0 ? 2 * requestedWidth : 0, 0), error);
+}
+
+QImage PhotoImageProvider::load(const QString &filePath, const QSize &requestedSize, const ThumbnailCache *cache,
+                                QString *error)
+{
+    const int requestedWidth = requestedSize.width();
+    if (!cache || requestedWidth <= 0)
+        return decode(filePath, requestedSize, error);
+    return cache->imageForWidth(filePath, 2 * requestedWidth, error);
 }
 
 QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     auto *response = new PhotoImageResponse();
     const QString photoPath = pathFromId(id);
-    m_pool.start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize));
+    m_pool.start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache));
     return response;
 }
 

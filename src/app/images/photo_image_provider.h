@@ -4,7 +4,9 @@
 // (the photo library's resolvePhoto); an absolute path is read as it is. Files are decoded on a
 // worker pool, never on the UI thread. When the item asks for a finite width, the photo is decoded
 // at twice that width (never above the photo's own size), so it stays sharp on dense screens
-// without decoding a 24-megapixel original for a thumbnail.
+// without decoding a 24-megapixel original for a thumbnail; widths the desktop's thumbnail cache
+// serves (up to about 1,100 pixels) come from that cache, made once per photo version and shared
+// with file managers. HEIC/HEIF photos are decoded through libheif.
 
 #include <QImage>
 #include <QMutex>
@@ -14,6 +16,9 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+#include "media/thumbnail_cache.h"
 
 class QQmlEngine;
 
@@ -25,7 +30,9 @@ public:
 
     static constexpr const char *kProviderId = "photo";
 
-    explicit PhotoImageProvider(Resolver resolver = {});
+    // Without a cache, widths are decoded from the photo every time.
+    explicit PhotoImageProvider(Resolver resolver = {},
+                                std::shared_ptr<const ThumbnailCache> cache = std::make_shared<ThumbnailCache>());
     ~PhotoImageProvider() override;
 
     // Replaces the resolver, for example when the library root changes.
@@ -45,6 +52,9 @@ public:
     // Reads `filePath`; with a finite requested width, at twice that width (capped at the
     // photo's own width), EXIF orientation applied. A null image and `error` set on failure.
     static QImage decode(const QString &filePath, const QSize &requestedSize, QString *error = nullptr);
+    // As decode, through `cache` when one is given and it serves the width.
+    static QImage load(const QString &filePath, const QSize &requestedSize, const ThumbnailCache *cache,
+                       QString *error = nullptr);
 
     // Registers a provider under "photo" on `engine` (which takes ownership) and returns it.
     static PhotoImageProvider *install(QQmlEngine &engine, Resolver resolver = {});
@@ -52,5 +62,6 @@ public:
 private:
     mutable QMutex m_mutex;
     Resolver m_resolver;
+    std::shared_ptr<const ThumbnailCache> m_cache;
     QThreadPool m_pool;
 };

@@ -2,11 +2,12 @@
 #include "utils/coro.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
 
+#include "app/import_actions.h"
+#include "media/photo_files.h"
 #include "providers/settings_notifier.h"
 #include "utils/log.h"
 
@@ -45,25 +46,14 @@ QString SetupWizard::libraryFolderFor(const QString &path)
     return QDir::toNativeSeparators(QDir(path).filePath(QStringLiteral("Lunkerlog")));
 }
 
-QStringList SetupWizard::findImages(const QString &folder)
+QStringList SetupWizard::findImages(const QString &folder, bool recursive)
 {
     const QFileInfo info(folder);
     if (!info.exists())
         return {};
     if (!info.isDir() || !info.isReadable())
         throw std::runtime_error(("Cannot list " + folder).toStdString());
-    QStringList images;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo file = it.fileInfo();
-        if (!file.isFile())
-            continue;
-        const QString name = file.fileName().toLower();
-        if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg")) ||
-            name.endsWith(QLatin1String(".png")))
-            images << path;
-    }
+    QStringList images = media::listPhotoFiles(folder, recursive);
     images.sort();
     return images;
 }
@@ -251,7 +241,7 @@ QCoro::Task<void> SetupWizard::finish()
     // The offer outlives the wizard, which gives way as soon as the root is saved.
     QStringList images;
     try {
-        images = findImages(path);
+        images = findImages(path, imports ? imports->includeSubfolders() : false);
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Failed to list images in ") + path, e);
     }

@@ -66,9 +66,10 @@ public:
     static QList<CountryListEntry> filterCountries(const CountryConfigMap &configs, const QString &search);
     // The folder the services will use: `path` joined with "Lunkerlog" by the platform's rules.
     static QString libraryFolderFor(const QString &path);
-    // Regular files directly in `folder` with the extensions .jpg, .jpeg, .png (any case); none
-    // when the folder does not exist. Throws when the folder cannot be listed.
-    static QStringList findImages(const QString &folder);
+    // The photos the import would take from `folder` (.jpg, .jpeg, .png, .heic, .heif in any case;
+    // with `recursive`, of its whole tree, as media::listPhotoFiles walks it), sorted; none when the
+    // folder does not exist. Throws when the folder cannot be listed.
+    static QStringList findImages(const QString &folder, bool recursive = false);
     static QString importOfferText(int count);
 
     int step() const { return m_step; }

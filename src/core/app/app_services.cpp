@@ -145,6 +145,7 @@ ImportRefs AppServices::importRefs()
     refs.trips = m_trips.get();
     refs.library = &m_photoLibrary;
     refs.sync = m_sync.get();
+    refs.settings = m_settings.get();
     if (m_imports) {
         const ImportRefs made = m_imports->refs();
         refs.imagePicker = made.imagePicker;

@@ -1,14 +1,17 @@
 #include "app/import_actions.h"
 #include "utils/coro.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 
 #include "app/platform_services.h"
 #include "app/prompts.h"
+#include "media/photo_files.h"
 #include "providers/catch_notifier.h"
 #include "providers/fishing_trip_notifier.h"
 #include "providers/pending_photo_notifier.h"
+#include "providers/settings_notifier.h"
 #include "providers/sync_notifier.h"
 #include "utils/log.h"
 
@@ -92,8 +95,8 @@ QStringList importImageNameFilters()
                 patterns << pattern;
         }
     };
-    for (const char *known : {"jpg", "jpeg", "png"})
-        add(QString::fromLatin1(known));
+    for (const QString &known : media::photoExtensions())
+        add(known);
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         add(QString::fromLatin1(format));
     return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
@@ -149,22 +152,71 @@ void ImportActions::pickPhotos()
     startDetached(this, std::move(running));
 }
 
+QString subfolderQuestionText(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    return (name.isEmpty() ? QStringLiteral("This folder") : QStringLiteral("\u201C") + name + QStringLiteral("\u201D")) +
+           QStringLiteral(" has sub-folders. Import the photos inside them too?");
+}
+
+namespace {
+// Coroutine parameters by value: the question outlives the lambda that starts it.
+QCoro::Task<std::optional<bool>> askIncludeSubfolders(QPointer<Prompts> prompts, QPointer<SettingsNotifier> settings,
+                                                      QString folder)
+{
+    if (!media::hasEnterableSubfolders(folder))
+        co_return false;
+    if (!prompts)
+        co_return std::nullopt;
+    QCoro::Task<QString> asking = prompts->ask(
+        QStringLiteral("Include sub-folders"), subfolderQuestionText(folder),
+        {{QStringLiteral("Top Folder Only"), QStringLiteral("import_subfolders_no")},
+         {QStringLiteral("Include Sub-folders"), QStringLiteral("import_subfolders_yes")}},
+        QStringLiteral("import_subfolders_dialog"));
+    const QString answer = co_await asking;
+    if (answer.isEmpty())
+        co_return std::nullopt;
+    const bool include = answer == QLatin1String("Include Sub-folders");
+    if (settings && settings->isLoaded()) {
+        try {
+            QCoro::Task<void> remembering = settings->setIncludeSubfolders(include);
+            co_await remembering;
+        } catch (const std::exception &e) {
+            Log::warn(kShellTag, QStringLiteral("Could not remember the sub-folder choice"), e);
+        }
+    }
+    co_return include;
+}
+} // namespace
+
 void ImportActions::importFolder()
 {
-    auto run = [](ImportRefs refs) -> QCoro::Task<void> {
+    // Asked once per pick, only when the folder has sub-folders the import would enter; the answer
+    // is remembered for the import offers that do not ask.
+    SubfolderChoice choose = [prompts = QPointer<Prompts>(&m_prompts),
+                              settings = QPointer<SettingsNotifier>(m_refs.settings)](QString folder) {
+        return askIncludeSubfolders(prompts, settings, std::move(folder));
+    };
+    auto run = [](ImportRefs refs, SubfolderChoice choose) -> QCoro::Task<void> {
         try {
-            QCoro::Task<void> importing = importCatchFolder(refs);
+            QCoro::Task<void> importing = importCatchFolder(refs, choose);
             co_await importing;
         } catch (const std::exception &e) {
             Log::error(kShellTag, QStringLiteral("Folder import failed"), e);
         }
     };
-    QCoro::Task<void> running = run(m_refs);
+    QCoro::Task<void> running = run(m_refs, std::move(choose));
     startDetached(this, std::move(running));
+}
+
+bool ImportActions::includeSubfolders() const
+{
+    return m_refs.settings ? m_refs.settings->state().includeSubfolders : true;
 }
 
 void ImportActions::startFolderSync(const QString &folder)
 {
-    QCoro::Task<void> running = m_refs.sync->startSync(m_refs.catches, folder, m_refs.pending, m_refs.trips);
+    QCoro::Task<void> running =
+        m_refs.sync->startSync(m_refs.catches, folder, m_refs.pending, m_refs.trips, includeSubfolders());
     startDetached(this, std::move(running));
 }

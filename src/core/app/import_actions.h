@@ -17,9 +17,12 @@ class Prompts;
 struct SyncReport;
 struct SyncState;
 
-// The chooser filters of "Pick Photos": the photo formats the import knows, then every other
-// format this build can read, in both letter cases.
+// The chooser filters of "Pick Photos": the photo formats the import knows (HEIC/HEIF included),
+// then every other format this build can read, in both letter cases.
 QStringList importImageNameFilters();
+
+// The "Include sub-folders" question's text for a picked folder.
+QString subfolderQuestionText(const QString &folder);
 
 // What a finished folder sync did, for a snackbar: "Imported 7 catches, 2 pending photos, 1 trip",
 // "Import cancelled: 3 catches stored", or "Import stopped: " + the error.
@@ -35,10 +38,14 @@ public:
     // "Pick Photos". A failing import is logged ("Photo import failed", tag "AppShell") and
     // reported as "Import failed: " + the error.
     Q_INVOKABLE void pickPhotos();
-    // "Import Folder".
+    // "Import Folder". When the picked folder has sub-folders, asks "Include sub-folders" (dismissing
+    // the question drops the import) and remembers the answer in the settings.
     Q_INVOKABLE void importFolder();
-    // Starts the folder sync of `folder` without waiting.
+    // Starts the folder sync of `folder` without waiting, with its sub-folders when the remembered
+    // choice says so.
     Q_INVOKABLE void startFolderSync(const QString &folder);
+    // The remembered "Include sub-folders" choice (on without settings).
+    bool includeSubfolders() const;
 
     ImportRefs refs() const { return m_refs; }
 

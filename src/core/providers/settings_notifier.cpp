@@ -19,6 +19,7 @@ const QString kTilesKey = QStringLiteral("map_tiles_enabled");
 const QString kThemeKey = QStringLiteral("theme_mode");
 const QString kHintKey = QStringLiteral("has_seen_photo_swipe_hint");
 const QString kCountryKey = QStringLiteral("home_country");
+const QString kSubfoldersKey = QStringLiteral("import_include_subfolders");
 
 QStringList decodeTags(const QString &text)
 {
@@ -124,6 +125,7 @@ QCoro::Task<void> SettingsNotifier::load()
                                                            : ThemeMode::system;
         next.hasSeenPhotoSwipeHint = store->getBool(kHintKey).value_or(false);
         next.homeCountry = store->getString(kCountryKey).value_or(QStringLiteral("IE"));
+        next.includeSubfolders = store->getBool(kSubfoldersKey).value_or(true);
         publish(next);
 
         std::optional<QString> lastError;
@@ -260,6 +262,16 @@ QCoro::Task<void> SettingsNotifier::markPhotoSwipeHintSeen()
     SettingsState next = m_state;
     next.hasSeenPhotoSwipeHint = true;
     publish(next);
+}
+
+QCoro::Task<void> SettingsNotifier::setIncludeSubfolders(bool include)
+{
+    requireStore().setBool(kSubfoldersKey, include);
+    Log::info(kTag, QStringLiteral("Include sub-folders set to ") + (include ? QStringLiteral("yes") : QStringLiteral("no")));
+    SettingsState next = m_state;
+    next.includeSubfolders = include;
+    publish(next);
+    co_return;
 }
 
 void SettingsNotifier::clearError()

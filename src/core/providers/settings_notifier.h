@@ -28,6 +28,9 @@ struct SettingsState {
     ThemeMode themeMode = ThemeMode::system;
     bool hasSeenPhotoSwipeHint = false;
     QString homeCountry = QStringLiteral("IE");
+    // Whether a folder import reads the folder's sub-folders too (the last answer to "Include
+    // sub-folders").
+    bool includeSubfolders = true;
     std::optional<QString> lastError;
     bool isLoaded = false;
 
@@ -66,6 +69,7 @@ class SettingsNotifier : public QObject {
     Q_PROPERTY(QString unitSystem READ unitSystemText NOTIFY stateChanged)
     Q_PROPERTY(bool mapTilesEnabled READ mapTilesEnabled NOTIFY stateChanged)
     Q_PROPERTY(QString homeCountry READ homeCountry NOTIFY stateChanged)
+    Q_PROPERTY(bool includeSubfolders READ includeSubfolders NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY stateChanged)
 
 public:
@@ -85,6 +89,7 @@ public:
     QCoro::Task<void> toggleMapTiles(bool enabled);
     QCoro::Task<void> addCustomPoiTag(QString tag);
     QCoro::Task<void> markPhotoSwipeHintSeen();
+    QCoro::Task<void> setIncludeSubfolders(bool include);
     Q_INVOKABLE void clearError();
     QCoro::Task<void> syncPopularVenuesNow();
 
@@ -97,6 +102,7 @@ public:
     QString unitSystemText() const { return unitSystemName(m_state.unitSystem); }
     bool mapTilesEnabled() const { return m_state.mapTilesEnabled; }
     QString homeCountry() const { return m_state.homeCountry; }
+    bool includeSubfolders() const { return m_state.includeSubfolders; }
     QString lastErrorText() const { return m_state.lastError.value_or(QString()); }
 
 Q_SIGNALS:

@@ -38,7 +38,7 @@ QString SyncNotifier::stoppedMessage() const
 }
 
 QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
-                                          FishingTripNotifier *trips)
+                                          FishingTripNotifier *trips, bool recursive)
 {
     if (m_state.status == SyncStatus::syncing)
         co_return;
@@ -62,7 +62,7 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
     std::optional<QString> failure;
     SyncReport report;
     try {
-        QCoro::Task<SyncReport> running = service.sync(catches, folder, pending, trips, onProgress);
+        QCoro::Task<SyncReport> running = service.sync(catches, folder, pending, trips, onProgress, recursive);
         report = co_await running;
     } catch (const SyncError &e) {
         // What the run stored before the error stays stored, and is told.

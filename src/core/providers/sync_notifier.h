@@ -47,9 +47,10 @@ public:
     const SyncState &state() const { return m_state; }
     const SyncReport &lastReport() const { return m_report; }
 
-    // Runs one sync of `folder`; dropped when one is running already.
+    // Runs one sync of `folder` (with `recursive`, of its whole tree); dropped when one is running
+    // already.
     QCoro::Task<void> startSync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
-                                FishingTripNotifier *trips);
+                                FishingTripNotifier *trips, bool recursive = false);
     // Stops the running sync at its next file.
     Q_INVOKABLE void cancel() { m_cancelRequested = true; }
 

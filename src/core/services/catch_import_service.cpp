@@ -219,13 +219,21 @@ QCoro::Task<bool> importCatchPhoto(ImportScreen *screen, ImportRefs refs)
     co_return false;
 }
 
-QCoro::Task<void> importCatchFolder(ImportRefs refs)
+QCoro::Task<void> importCatchFolder(ImportRefs refs, SubfolderChoice chooseSubfolders)
 {
     QCoro::Task<std::optional<QString>> picking = refs.folderPicker->pickFolder();
     const std::optional<QString> folder = co_await picking;
     if (!folder || !refs.sync)
         co_return;
+    bool recursive = false;
+    if (chooseSubfolders) {
+        QCoro::Task<std::optional<bool>> choosing = chooseSubfolders(*folder);
+        const std::optional<bool> choice = co_await choosing;
+        if (!choice)
+            co_return;
+        recursive = *choice;
+    }
     // Started, not awaited: the shell follows the sync through its state.
-    QCoro::Task<void> running = refs.sync->startSync(refs.catches, *folder, refs.pending, refs.trips);
+    QCoro::Task<void> running = refs.sync->startSync(refs.catches, *folder, refs.pending, refs.trips, recursive);
     Q_UNUSED(running);
 }

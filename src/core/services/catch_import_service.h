@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "utils/geo_position.h"
@@ -16,6 +17,7 @@ class CatchNotifier;
 class FishingTripNotifier;
 class PendingPhotoNotifier;
 class PhotoLibraryService;
+class SettingsNotifier;
 class SyncNotifier;
 
 // The screen an import was started from.
@@ -52,6 +54,7 @@ struct ImportRefs {
     SyncNotifier *sync = nullptr;
     ImageFilePicker *imagePicker = nullptr;
     FolderPicker *folderPicker = nullptr;
+    SettingsNotifier *settings = nullptr; // the remembered "Include sub-folders" answer
 };
 
 namespace catchimport {
@@ -69,5 +72,10 @@ QString batchMessage(int catches, int photos, int pending, int failed);
 
 // Gives yes when at least one catch was made. Errors of the trip and weather steps propagate.
 QCoro::Task<bool> importCatchPhoto(ImportScreen *screen, ImportRefs refs);
+// Decides for a picked folder whether its sub-folders are imported too: yes or no, or nothing to
+// drop the import (the question was dismissed).
+using SubfolderChoice = std::function<QCoro::Task<std::optional<bool>>(QString folder)>;
+
 // Opens the folder chooser and starts the folder sync on the chosen folder without waiting for it.
-QCoro::Task<void> importCatchFolder(ImportRefs refs);
+// Without `chooseSubfolders` only the folder's own photos are imported.
+QCoro::Task<void> importCatchFolder(ImportRefs refs, SubfolderChoice chooseSubfolders = {});

@@ -1,5 +1,6 @@
 #include "services/exif_service.h"
 
+#include "media/photo_decoder.h"
 #include "services/file_system_error.h"
 #include "utils/numbers.h"
 
@@ -33,6 +34,9 @@ void initialiseExiv2Once()
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         // The XMP parser must be set up once before images are read on several threads.
         Exiv2::XmpParser::initialize();
+        // ISO-BMFF images (HEIC/HEIF from phones) are read only once switched on; Debian's build
+        // of Exiv2 0.27 has the reader compiled in.
+        Exiv2::enableBMFF(true);
     });
 }
 
@@ -151,33 +155,62 @@ std::optional<ExifData> ExifData::fromResult(const ExifResult &result)
 
 namespace exif {
 
+namespace {
+void addTags(const Exiv2::ExifData &data, ExifTagMap &tags)
+{
+    for (const Exiv2::Exifdatum &datum : data) {
+        const QString key = groupName(datum.groupName()) + QLatin1Char(' ') + QString::fromStdString(datum.tagName());
+        if (!tags.contains(key))
+            tags.insert(key, toTag(datum));
+    }
+}
+
+// HEIF files whose box layout Exiv2's own ISO-BMFF reader does not follow (derived or grid
+// images, item data stored in 'idat') still carry an ordinary Exif block: libheif finds it and
+// Exiv2 decodes it from memory.
+ExifTagMap readHeifTagsThroughLibheif(const QByteArray &bytes)
+{
+    ExifTagMap tags;
+    const QByteArray tiff = media::heifExifBlock(bytes);
+    if (tiff.isEmpty())
+        return tags;
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(tiff.constData()), uint32_t(tiff.size()));
+        addTags(data, tags);
+    } catch (const Exiv2::AnyError &e) {
+        throw ExifReadError(std::string("Cannot read EXIF data: ") + e.what());
+    }
+    return tags;
+}
+} // namespace
+
 ExifTagMap readTags(const QByteArray &bytes)
 {
     initialiseExiv2Once();
     ExifTagMap tags;
     if (bytes.isEmpty())
         return tags; // nothing any format could be recognised from
+    const bool heif = media::isHeifData(bytes.left(64));
     Exiv2::Image::AutoPtr image;
     try {
         // Recognising the format reads only its signature: any failure here means the data is of
         // no type the reader understands.
         image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
     } catch (const Exiv2::AnyError &) {
-        return tags;
+        return heif ? readHeifTagsThroughLibheif(bytes) : tags;
     }
     if (!image.get())
-        return tags;
+        return heif ? readHeifTagsThroughLibheif(bytes) : tags;
     try {
         image->readMetadata();
-        const Exiv2::ExifData &data = image->exifData();
-        for (const Exiv2::Exifdatum &datum : data) {
-            const QString key = groupName(datum.groupName()) + QLatin1Char(' ') + QString::fromStdString(datum.tagName());
-            if (!tags.contains(key))
-                tags.insert(key, toTag(datum));
-        }
+        addTags(image->exifData(), tags);
     } catch (const Exiv2::AnyError &e) {
-        throw ExifReadError(std::string("Cannot read EXIF data: ") + e.what());
+        if (!heif)
+            throw ExifReadError(std::string("Cannot read EXIF data: ") + e.what());
     }
+    if (tags.isEmpty() && heif)
+        return readHeifTagsThroughLibheif(bytes);
     return tags;
 }
 

@@ -1,5 +1,7 @@
 #include "services/raw_sync_service.h"
 
+#include "media/photo_files.h"
+
 #include "domain/photo_grouping.h"
 #include "exceptions/validation_exception.h"
 #include "providers/catch_notifier.h"
@@ -191,6 +193,7 @@ struct RawSyncService::Run {
     QPointer<PendingPhotoNotifier> pending;
     QPointer<FishingTripNotifier> trips;
     bool hadTrips = false;
+    bool recursive = false;
     std::unique_ptr<DatabaseService::WriteBatch> writes;
     SyncReport report;
     QStringList copies; // library paths this run copied or took over
@@ -220,25 +223,16 @@ QString RawSyncService::titleFromFilename(const QString &name)
     return title;
 }
 
-QStringList RawSyncService::listImageFiles(const QString &folder)
+QStringList RawSyncService::listImageFiles(const QString &folder, bool recursive)
 {
-    QStringList files;
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QFileInfo &info : entries) {
-        if (!info.isFile())
-            continue;
-        const QString suffix = QLatin1Char('.') + info.suffix().toLower();
-        if (suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg") || suffix == QLatin1String(".png"))
-            files.append(info.filePath());
-    }
-    return files;
+    return media::listPhotoFiles(folder, recursive);
 }
 
 QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
-                                             FishingTripNotifier *trips, ProgressSink onProgress)
+                                             FishingTripNotifier *trips, ProgressSink onProgress, bool recursive)
 {
     auto run = std::make_shared<Run>();
+    run->recursive = recursive;
     run->catches = catches;
     run->pending = pending;
     run->trips = trips;
@@ -333,7 +327,7 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
 
     if (!QFileInfo(folder).isDir())
         co_return;
-    const QStringList files = listImageFiles(folder);
+    const QStringList files = listImageFiles(folder, run->recursive);
     if (files.isEmpty())
         co_return;
     const int total = int(files.size());

@@ -78,12 +78,14 @@ public:
     // bytes equal a copy that no record refers to (left by an interrupted run) reuses that copy.
     // The trip phase walks the days of the new catches and of the stored catches recognised in
     // this folder, so a run after an interrupted one completes their trips and weather.
+    // With `recursive`, the photos of the folder's whole tree are imported (media::listPhotoFiles).
     QCoro::Task<SyncReport> sync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
-                                 FishingTripNotifier *trips, ProgressSink onProgress);
+                                 FishingTripNotifier *trips, ProgressSink onProgress, bool recursive = false);
 
     static QString titleFromFilename(const QString &name);
-    // Regular files directly inside `folder` with a .jpg/.jpeg/.png extension, in listing order.
-    static QStringList listImageFiles(const QString &folder);
+    // The photos (.jpg, .jpeg, .png, .heic, .heif in any case) directly inside `folder`, in listing
+    // order; with `recursive`, those of its sub-folders too (see media::listPhotoFiles).
+    static QStringList listImageFiles(const QString &folder, bool recursive = false);
 
 private:
     struct Run;

@@ -96,6 +96,7 @@ class TestCliImport : public QObject {
 private Q_SLOTS:
     void importsAFolderAndSummarises();
     void refusesPlainHttpToAnotherHost();
+    void recursiveImportReadsTheTree();
     void futureDatedPhotoWarnsAndSucceeds();
     void failureKeepsTheSummaryAndExitsNonZero();
     void interruptedImportsEndLikeACleanOne_data();
@@ -153,6 +154,31 @@ void TestCliImport::refusesPlainHttpToAnotherHost()
     QVERIFY(r.err.startsWith("lunkerlog-cli import: "));
     QVERIFY(!QFileInfo::exists(dir.filePath("root/Lunkerlog")));
     QCOMPARE(runCli({"import", dir.filePath("root")}).exitCode, 2);
+}
+
+void TestCliImport::recursiveImportReadsTheTree()
+{
+    QTemporaryDir dir;
+    const QString tree = dir.filePath("phone");
+    QVERIFY(testsupport::writeJpeg(tree + "/top.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1}));
+    QVERIFY(testsupport::writeJpeg(tree + "/DCIM/100APPLE/IMG_1.JPG", {54.0, -8.0, DateTime::local(2024, 5, 20, 9), 2}));
+    const QString root = dir.filePath("root");
+
+    const Run flat = runCli({"import", root, tree, "--service", weatherService()});
+    QCOMPARE(flat.exitCode, 0);
+    QVERIFY2(flat.out.startsWith("Imported 1 image files: 1 new catches"), qPrintable(flat.out));
+    const Run deep = runCli({"import", root, tree, "--recursive", "--service", weatherService()});
+    QCOMPARE(deep.exitCode, 0);
+    QVERIFY2(deep.out.startsWith("Imported 2 image files: 1 new catches, 0 pending photos, 1 trips"), qPrintable(deep.out));
+    QVERIFY(deep.out.contains(", 1 skipped"));
+    // The library's own copies (ROOT/Lunkerlog) are never read back in.
+    const Run itself = runCli({"import", root, root, "--recursive", "--service", weatherService()});
+    QCOMPARE(itself.exitCode, 0);
+    QCOMPARE(contentsOf(root).catches.size(), 2);
+
+    const Run misplaced = runCli({"venues", root, "--recursive"});
+    QCOMPARE(misplaced.exitCode, 2);
+    QVERIFY(misplaced.err.contains("takes no --recursive"));
 }
 
 void TestCliImport::futureDatedPhotoWarnsAndSucceeds()

@@ -190,7 +190,9 @@ void TestSetupWizard::importOfferStartsTheSync()
 {
     AppFixture app;
     QVERIFY(testsupport::writeFile(app.documentsPath() + "/IMG_1.JPG", "not really a photo"));
-    QVERIFY(testsupport::writeFile(app.documentsPath() + "/2024/IMG_2.jpg", "nested, not counted"));
+    // Sub-folders are included by default: the nested photo counts, the hidden folder's does not.
+    QVERIFY(testsupport::writeFile(app.documentsPath() + "/2024/IMG_2.jpg", "nested"));
+    QVERIFY(testsupport::writeFile(app.documentsPath() + "/.thumbnails/IMG_3.jpg", "hidden, not counted"));
     QVERIFY2(app.start(), qPrintable(app.errors()));
     QTRY_COMPARE(app.gatePage(), QStringLiteral("setup"));
     SetupWizard *wizard = wizardOf(app);
@@ -202,7 +204,7 @@ void TestSetupWizard::importOfferStartsTheSync()
     QObject *dialog = app.window()->findChild<QObject *>("setup_import_dialog");
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QVERIFY(dialog->property("text").toString().startsWith("Found 1 image in the selected folder."));
+    QVERIFY(dialog->property("text").toString().startsWith("Found 2 images in the selected folder."));
     app.settle(300);
     app.screenshot("frame_setup_import_offer");
     LogCapture log;

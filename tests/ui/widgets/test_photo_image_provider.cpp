@@ -9,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "images/photo_image_provider.h"
+#include "photo_fixtures.h"
 #include "screenshot.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
@@ -29,6 +30,7 @@ private Q_SLOTS:
 private:
     QString writePhoto(const QString &relative, QSize size);
     QTemporaryDir m_library;
+    bool m_heic = false;
 };
 
 QString TestPhotoImageProvider::writePhoto(const QString &relative, QSize size)
@@ -44,8 +46,13 @@ void TestPhotoImageProvider::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QVERIFY(m_library.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_library.filePath("cache")));
     QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/wide.jpg"), QSize(1000, 500)).isEmpty());
     QVERIFY(!writePhoto(QStringLiteral("photos/2025/06/IMG #1 50%.jpg"), QSize(400, 300)).isEmpty());
+    QFile broken(m_library.filePath("photos/2025/06/broken.jpg"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\xFF\xD8\xFF\xE0 truncated");
+    m_heic = testsupport::writeHeic(m_library.filePath("photos/2025/06/IMG_0042.HEIC"), {.seed = 6, .size = {400, 200}});
 }
 
 void TestPhotoImageProvider::decodeWidth_data()
@@ -78,6 +85,7 @@ void TestPhotoImageProvider::responses_data()
     QTest::newRow("characters that need escaping") << "photos/2025/06/IMG #1 50%.jpg" << true << QSize(120, 90);
     QTest::newRow("absolute path as it is") << m_library.filePath("photos/2025/06/wide.jpg") << false << QSize(120, 60);
     QTest::newRow("missing file") << "photos/2025/06/gone.jpg" << true << QSize();
+    QTest::newRow("corrupt file") << "photos/2025/06/broken.jpg" << true << QSize();
     QTest::newRow("relative without a library") << "photos/2025/06/wide.jpg" << false << QSize();
 }
 
@@ -110,6 +118,9 @@ void TestPhotoImageProvider::responses()
         QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
         QVERIFY(texture);
         QCOMPARE(texture->textureSize(), expected);
+        // Served through the desktop's thumbnail cache (the 128 size for 120 pixels).
+        const QString file = withResolver ? m_library.filePath(photoPath) : photoPath;
+        QVERIFY(QFileInfo::exists(ThumbnailCache().thumbnailPath(file, 0)));
     } else {
         QVERIFY(!response->errorString().isEmpty());
         QVERIFY(!texture);
@@ -125,7 +136,9 @@ void TestPhotoImageProvider::platformImage_data()
     QTest::addColumn<int>("decodedWidth");
     QTest::newRow("relative path shows the resolved file") << "photos/2025/06/wide.jpg" << true << 160;
     QTest::newRow("escaped characters") << "photos/2025/06/IMG #1 50%.jpg" << true << 160;
+    QTest::newRow("HEIC through libheif") << "photos/2025/06/IMG_0042.HEIC" << true << 160;
     QTest::newRow("missing file shows the placeholder") << "photos/2025/06/gone.jpg" << false << 0;
+    QTest::newRow("corrupt file shows the placeholder") << "photos/2025/06/broken.jpg" << false << 0;
     QTest::newRow("empty path shows the placeholder") << "" << false << 0;
 }
 
@@ -134,6 +147,8 @@ void TestPhotoImageProvider::platformImage()
     QFETCH(QString, photoPath);
     QFETCH(bool, shown);
     QFETCH(int, decodedWidth);
+    if (photoPath.endsWith(".HEIC") && !m_heic)
+        QSKIP("heif-enc (libheif-examples) is not installed");
 
     QTemporaryDir pageDir;
     const QString pagePath = pageDir.filePath("Page.qml");
@@ -162,6 +177,8 @@ void TestPhotoImageProvider::platformImage()
     if (shown) {
         QVERIFY(image->isVisible());
         QCOMPARE(image->property("implicitWidth").toInt(), decodedWidth); // twice the 80-wide request
+        QTest::qWait(300); // past the fade-in, so the grab shows the photo itself
+        view.saveScreenshot(QStringLiteral("platform_image_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(!view.findItem("platform_image_placeholder"));
     } else {
         QTRY_VERIFY(view.findItem("platform_image_placeholder"));

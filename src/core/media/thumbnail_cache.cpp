@@ -1,0 +1,230 @@
+#include "media/thumbnail_cache.h"
+
+#include "media/photo_decoder.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const QString kUriKey = QStringLiteral("Thumb::URI");
+const QString kMTimeKey = QStringLiteral("Thumb::MTime");
+const QString kSizeKey = QStringLiteral("Thumb::Size");
+constexpr auto kFailureFolder = "fail/lunkerlog";
+
+// What identifies one version of a photo.
+struct PhotoStamp {
+    QString uri;
+    QString mtime;
+    QString size;
+};
+
+std::optional<PhotoStamp> stampOf(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return std::nullopt;
+    return PhotoStamp{ThumbnailCache::uriFor(filePath),
+                      QString::number(info.lastModified().toSecsSinceEpoch()), QString::number(info.size())};
+}
+
+// The stored image when `path` is a thumbnail of exactly this version of the photo. The chunks
+// are read from the decoded image: QImageReader::text() cannot look up keys holding "::".
+std::optional<QImage> readMatching(const QString &path, const PhotoStamp &stamp)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QImageReader reader(path, "png");
+    QImage image = reader.read();
+    if (image.isNull() || image.text(kUriKey) != stamp.uri || image.text(kMTimeKey) != stamp.mtime)
+        return std::nullopt;
+    const QString size = image.text(kSizeKey); // optional in the layout; checked when present
+    if (!size.isEmpty() && size != stamp.size)
+        return std::nullopt;
+    return image;
+}
+
+// Creates the missing folders of `dir`, the new ones private to the user.
+bool makePrivateDir(const QString &dir)
+{
+    QStringList missing;
+    QString current = QDir::cleanPath(dir);
+    while (!current.isEmpty() && !QFileInfo::exists(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (const QString &folder : missing) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+            return false;
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return QFileInfo(dir).isDir();
+}
+
+// Writes `image` with the photo's stamp to `path` through a temporary file in the same folder and
+// a rename, so readers never see half a PNG and concurrent writers do not mix their bytes.
+bool writeAtomically(QImage image, const QString &path, const PhotoStamp &stamp)
+{
+    if (!makePrivateDir(QFileInfo(path).path()))
+        return false;
+    image.setText(kUriKey, stamp.uri);
+    image.setText(kMTimeKey, stamp.mtime);
+    image.setText(kSizeKey, stamp.size);
+    image.setText(QStringLiteral("Software"), QStringLiteral("Lunkerlog"));
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open()) // 0600 from the start
+        return false;
+    QImageWriter writer(&temp, "png");
+    if (!writer.write(image) || !temp.flush())
+        return false;
+    temp.close();
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(path);
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        // Platforms whose rename does not replace: drop the old one and try once more.
+        QFile::remove(path);
+        if (std::rename(from.constData(), to.constData()) != 0)
+            return false;
+    }
+    temp.setAutoRemove(false); // renamed away
+    return true;
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(QString root) : m_root(QDir::cleanPath(root)) {}
+
+QString ThumbnailCache::defaultRoot()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/thumbnails");
+}
+
+QString ThumbnailCache::uriFor(const QString &filePath)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    return QString::fromLatin1(QUrl::fromLocalFile(absolute).toEncoded());
+}
+
+namespace {
+QString hashedName(const QString &filePath)
+{
+    return QString::fromLatin1(
+               QCryptographicHash::hash(ThumbnailCache::uriFor(filePath).toUtf8(), QCryptographicHash::Md5).toHex()) +
+           QStringLiteral(".png");
+}
+} // namespace
+
+QString ThumbnailCache::thumbnailPath(const QString &filePath, int flavour) const
+{
+    return m_root + QLatin1Char('/') + QLatin1String(kFlavours[flavour].folder) + QLatin1Char('/') + hashedName(filePath);
+}
+
+QString ThumbnailCache::failurePath(const QString &filePath) const
+{
+    return m_root + QLatin1Char('/') + QLatin1String(kFailureFolder) + QLatin1Char('/') + hashedName(filePath);
+}
+
+std::optional<int> ThumbnailCache::flavourForWidth(int pixelWidth)
+{
+    for (int i = 0; i < int(std::size(kFlavours)); ++i) {
+        if (kFlavours[i].size * kTolerance >= pixelWidth)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *error) const
+{
+    const std::optional<PhotoStamp> stamp = stampOf(filePath);
+    if (!stamp) {
+        if (error)
+            *error = QStringLiteral("Cannot read photo ") + filePath + QStringLiteral(": file not found");
+        return {};
+    }
+    const QString path = thumbnailPath(filePath, flavour);
+    if (std::optional<QImage> cached = readMatching(path, *stamp))
+        return *cached;
+    const QString failure = failurePath(filePath);
+    if (readMatching(failure, *stamp)) {
+        if (error)
+            *error = QStringLiteral("Cannot decode photo ") + filePath + QStringLiteral(" (it failed before)");
+        return {};
+    }
+    const int side = kFlavours[flavour].size;
+    QString decodeError;
+    QImage image = media::readPhoto(filePath, QSize(side, side), &decodeError);
+    if (image.isNull()) {
+        // Remembered so that every view of the photo does not decode it again.
+        QImage marker(1, 1, QImage::Format_ARGB32);
+        marker.fill(Qt::transparent);
+        writeAtomically(marker, failure, *stamp);
+        if (error)
+            *error = decodeError;
+        return {};
+    }
+    // A cache that cannot be written (read-only home, full disk) still gives the image.
+    writeAtomically(image, path, *stamp);
+    return image;
+}
+
+QImage ThumbnailCache::imageForWidth(const QString &filePath, int pixelWidth, QString *error) const
+{
+    const std::optional<int> first = flavourForWidth(pixelWidth);
+    if (!first)
+        return media::readPhoto(filePath, QSize(pixelWidth, 0), error);
+
+    auto narrowed = [pixelWidth](QImage image) {
+        if (image.width() > pixelWidth) {
+            const int height = std::max(1, int(std::lround(double(image.height()) * pixelWidth / image.width())));
+            image = image.scaled(pixelWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return image;
+    };
+
+    // The usual case costs a stat and one small PNG: the first size that could do is cached and
+    // wide enough (or the whole photo, when the photo is smaller than that size).
+    if (const std::optional<PhotoStamp> stamp = stampOf(filePath)) {
+        if (std::optional<QImage> cached = readMatching(thumbnailPath(filePath, *first), *stamp)) {
+            const bool wideEnough = cached->width() * kTolerance >= pixelWidth;
+            const bool wholePhoto = std::max(cached->width(), cached->height()) < kFlavours[*first].size;
+            if (wideEnough || wholePhoto)
+                return narrowed(*cached);
+        }
+    }
+
+    // Otherwise the photo's shape decides: a portrait photo needs a larger size for the same width.
+    const QSize shown = media::shownPhotoSize(filePath);
+    int chosen = *first;
+    if (shown.isValid()) {
+        std::optional<int> fitting;
+        for (int i = *first; i < int(std::size(kFlavours)); ++i) {
+            const int side = kFlavours[i].size;
+            const int width = media::fittedSize(shown, QSize(side, side)).width();
+            if (width * kTolerance >= pixelWidth || width == shown.width()) {
+                fitting = i;
+                break;
+            }
+        }
+        if (!fitting)
+            return media::readPhoto(filePath, QSize(pixelWidth, 0), error);
+        chosen = *fitting;
+    }
+    QImage image = thumbnail(filePath, chosen, error);
+    return image.isNull() ? image : narrowed(image);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The shared thumbnail cache of the desktop (the freedesktop.org thumbnail layout), so file
+// managers and Lunkerlog make and reuse the same thumbnails:
+//
+//   $XDG_CACHE_HOME/thumbnails/{normal,large,x-large,xx-large}/<md5 of the file URI>.png
+//
+// with the sizes 128, 256, 512 and 1024 (longest side). Each PNG carries the text chunks
+// Thumb::URI, Thumb::MTime (whole seconds) and Thumb::Size; a thumbnail counts only while the URI,
+// the photo's modification time and size still match, so a changed photo gets a fresh one.
+// Thumbnails are written to a temporary file and renamed into place (files 0600, new folders
+// 0700). A photo that could not be decoded is remembered under fail/lunkerlog/ with the same
+// chunks and not tried again until it changes. Safe to use from several threads at once.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class ThumbnailCache {
+public:
+    struct Flavour {
+        const char *folder;
+        int size;
+    };
+    static constexpr Flavour kFlavours[] = {{"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}};
+    // A thumbnail up to this much narrower than wanted is still used (a 260-point card at 2x, 520
+    // pixels, uses the 512 thumbnails); wider ones are scaled down.
+    static constexpr double kTolerance = 1.1;
+
+    // `root` is the "thumbnails" folder itself.
+    explicit ThumbnailCache(QString root = defaultRoot());
+
+    // $XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails when that is unset or not absolute.
+    static QString defaultRoot();
+    const QString &root() const { return m_root; }
+
+    // file:///… of the photo's absolute path, percent-encoded; the key of its thumbnails.
+    static QString uriFor(const QString &filePath);
+    // Where the thumbnail of `filePath` at `flavour` (an index into kFlavours) lives.
+    QString thumbnailPath(const QString &filePath, int flavour) const;
+    QString failurePath(const QString &filePath) const;
+
+    // The first flavour that serves an image `pixelWidth` wide, assuming a landscape photo; none
+    // when even the largest is too small (decode the photo itself then).
+    static std::optional<int> flavourForWidth(int pixelWidth);
+
+    // The thumbnail of `filePath` at `flavour`: the cached one when still valid, else made from the
+    // photo and stored. A null image and `error` when the photo is missing or cannot be decoded
+    // (also when it failed before and has not changed since).
+    QImage thumbnail(const QString &filePath, int flavour, QString *error = nullptr) const;
+
+    // The photo for a view `pixelWidth` pixels wide, through the cache: the smallest thumbnail at
+    // least that wide (within kTolerance), scaled down to `pixelWidth` when wider. When no cached
+    // size is wide enough, the photo is decoded at that width directly without caching.
+    QImage imageForWidth(const QString &filePath, int pixelWidth, QString *error = nullptr) const;
+
+private:
+    QString m_root;
+};
