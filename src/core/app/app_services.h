@@ -25,6 +25,7 @@
 #include "providers/pending_photo_notifier.h"
 #include "providers/settings_notifier.h"
 #include "providers/sync_notifier.h"
+#include "providers/trip_filter_state.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/google_sign_in.h"
@@ -91,6 +92,8 @@ public:
     FishingTripNotifier &trips() { return *m_trips; }
     CatchNotifier &catches() { return *m_catches; }
     PendingPhotoNotifier &pendingPhotos() { return *m_pendingPhotos; }
+    // The trips screen's filter and the journal's list of days it derives from (lives for the process).
+    TripFilterState &tripFilters() { return *m_tripFilters; }
     SyncNotifier &sync() { return *m_sync; }
     NavigationIndex &navigation() { return *m_navigation; }
     ImportActions &imports() { return *m_imports; }
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<FishingTripNotifier> m_trips;
     std::unique_ptr<CatchNotifier> m_catches;
     std::unique_ptr<PendingPhotoNotifier> m_pendingPhotos;
+    std::unique_ptr<TripFilterState> m_tripFilters;
     std::unique_ptr<SyncNotifier> m_sync;
     std::unique_ptr<NavigationIndex> m_navigation;
     std::unique_ptr<VenueListNotifier> m_venueList;
