@@ -426,6 +426,38 @@ Rectangle {
                             }
                         }
                     }
+
+                    // Calendar
+                    GallerySection {
+                        id: calendarSection
+                        title: "Calendar"
+                        property var selected: new Date(2025, 5, 30)
+                        readonly property var sampleTrips: CalendarTripData.fromList([
+                            { day: new Date(2025, 5, 3), catches: ["Perch"] },
+                            { day: new Date(2025, 5, 14), venueName: "grand Canal", weatherCode: 0,
+                              temperatureLow: 12, temperatureHigh: 21, catches: ["Pike", "Pike", "Bream"] },
+                            { day: new Date(2025, 5, 21), venueName: "Lough Derg", weatherCode: 3,
+                              catches: ["Perch", "Roach", null, "Perch"] },
+                            { day: new Date(2025, 5, 30), venueName: "Lough Ree", weatherCode: 61,
+                              temperatureLow: 11.6, temperatureHigh: 17.8,
+                              catches: ["Perch", "Perch", "Pike", "Perch", "Roach"] },
+                            { day: new Date(2025, 6, 2), venueName: "Lough Derg", catches: ["Tench", null] }
+                        ])
+                        FishingCalendar {
+                            objectName: "gallery_calendar"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 560
+                            year: 2025
+                            month: 6
+                            tripsByDay: calendarSection.sampleTrips
+                            weekTripsByDay: calendarSection.sampleTrips
+                            selectedDay: calendarSection.selected
+                            showNavigation: true
+                            showStats: true
+                            onDaySelected: (day) => calendarSection.selected = day
+                            onSelectedDayNavigated: (day) => calendarSection.selected = day
+                        }
+                    }
                 }
             }
         }
