@@ -168,11 +168,21 @@ void FishingTripsState::updateCalendar()
 {
     if (!m_filters) {
         m_monthTrips.clear();
+        m_monthValue = {};
+        m_neighbourValue = {};
         m_calendarList.setCards({});
         Q_EMIT calendarChanged();
         return;
     }
     m_monthTrips = m_filters->filteredCalendarTrips(m_year, m_month);
+    m_monthValue = CalendarTrips(m_monthTrips);
+    // A visible week reaches at most into the months before and after.
+    const QDate first(m_year, m_month, 1);
+    const QDate before = first.addMonths(-1), after = first.addMonths(1);
+    CalendarTripMap neighbours = m_filters->filteredCalendarTrips(before.year(), before.month());
+    const TripsByDay &next = m_filters->filteredCalendarTrips(after.year(), after.month());
+    neighbours.insert(next.cbegin(), next.cend());
+    m_neighbourValue = CalendarTrips(std::move(neighbours));
     const UnitSystem unitSystem = units();
     QList<TripCard> rows;
     if (m_selectedDay) {

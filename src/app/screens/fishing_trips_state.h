@@ -16,6 +16,7 @@
 
 #include <optional>
 
+#include "domain/calendar_trips.h"
 #include "domain/trip_texts.h"
 #include "providers/settings_notifier.h"
 #include "providers/trip_card_list_model.h"
@@ -47,6 +48,10 @@ class FishingTripsState : public QObject {
     Q_PROPERTY(QString calendarEmptyText READ calendarEmptyText NOTIFY calendarChanged)
     // The number of days with a trip in the displayed month (as the calendar is given them).
     Q_PROPERTY(int calendarTripCount READ calendarTripCount NOTIFY calendarChanged)
+    // The calendar's day maps (CalendarTrips): the displayed month's trips, and those of the months
+    // before and after it for the days of a visible week that lie there.
+    Q_PROPERTY(QVariant calendarTrips READ calendarTripsValue NOTIFY calendarChanged)
+    Q_PROPERTY(QVariant neighbouringTrips READ neighbouringTripsValue NOTIFY calendarChanged)
 
     // "3 trips without venue"
     Q_PROPERTY(QString tripsWithoutVenueText READ tripsWithoutVenueTextValue NOTIFY tripsWithoutVenueChanged)
@@ -80,6 +85,8 @@ public:
 
     // The displayed month's trips by day, as the calendar shows them.
     const TripsByDay &calendarTrips() const { return m_monthTrips; }
+    QVariant calendarTripsValue() const { return QVariant::fromValue(m_monthValue); }
+    QVariant neighbouringTripsValue() const { return QVariant::fromValue(m_neighbourValue); }
 
     Q_INVOKABLE void toggleCalendar() { setCalendarShown(!m_calendarShown); }
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
@@ -141,6 +148,8 @@ private:
     QHash<qint64, int> m_cardByDay;
 
     TripsByDay m_monthTrips;
+    CalendarTrips m_monthValue;
+    CalendarTrips m_neighbourValue;
     TripCardListModel m_grid;
     TripCardListModel m_calendarList;
 };

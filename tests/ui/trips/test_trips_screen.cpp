@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "app_fixture.h"
+#include "domain/calendar_trips.h"
 #include "fishing_trips_state.h"
 #include "services/database_service.h"
 #include "utils/coro.h"
@@ -319,6 +320,22 @@ void TestTripsScreen::calendarHeaderAndList()
     st->calendarMonthChanged(5);
     QTRY_COMPARE(textOf(app, "trips_calendar_header"), QStringLiteral("1 session this month"));
     QTRY_COMPARE(listCount(app), 1);
+    // The calendar gets May's trip to show and June's for the days of a visible week in June.
+    QCOMPARE(st->calendarTrips().size(), 1u);
+    const CalendarTrips neighbours = st->neighbouringTripsValue().value<CalendarTrips>();
+    QCOMPARE(neighbours.count(), 2);
+    QVERIFY(neighbours.find(DateTime::local(2025, 6, 2)));
+    QTRY_COMPARE(app.findItem("fishing_calendar")->property("activeMonth").toInt(), 5);
+    // The calendar's own navigation: next month is June, and the selection it clears stays clear.
+    st->calendarDaySelected(DateTime::local(2025, 5, 10).toQDateTime());
+    QVERIFY(app.click("calendar_next"));
+    QTRY_COMPARE(st->displayedMonth(), 6);
+    QVERIFY(!st->hasSelectedDay());
+    QCOMPARE(textOf(app, "trips_calendar_header"), QStringLiteral("2 sessions this month"));
+    app.settle(100);
+    QCOMPARE(app.findItem("fishing_calendar")->property("activeMonth").toInt(), 6);
+    st->calendarMonthChanged(5);
+    QTRY_COMPARE(app.findItem("fishing_calendar")->property("activeMonth").toInt(), 5);
     st->calendarMonthChanged(7);
     QTRY_COMPARE(textOf(app, "trips_calendar_header"), QStringLiteral("0 sessions this month"));
     QVERIFY(shown(app, "trips_calendar_empty"));
