@@ -66,6 +66,13 @@ std::function<QString(TourApp &)> catches(CatchesView view)
                                                     : QStringLiteral("trips_search_field"))) {
             return QStringLiteral("the grid presentation is not shown");
         }
+        if (view.calendar) {
+            // The calendar is made again when its month was set from here; then pick its mode.
+            app.settle(100);
+            if (QQuickItem *calendar = app.findItem(QStringLiteral("fishing_calendar")))
+                QMetaObject::invokeMethod(calendar, "setViewMode",
+                                          Q_ARG(QVariant, view.weekMode ? QStringLiteral("week") : QStringLiteral("month")));
+        }
         if (view.filterSheet) {
             QMetaObject::invokeMethod(app.findItem(QStringLiteral("trips_filter_toggle")), "clicked");
             if (!app.waitForItem(QStringLiteral("trips_filter_sheet_clear_all")))
