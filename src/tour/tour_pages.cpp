@@ -78,7 +78,8 @@ std::function<QString(TourApp &)> catches(CatchesView view)
             if (!app.waitForItem(QStringLiteral("trips_filter_sheet_clear_all")))
                 return QStringLiteral("the filter sheet is not shown");
         }
-        app.settle(300);
+        // Photos are decoded off the UI thread; give the grid's first ones time to arrive.
+        app.settle(view.calendar ? 300 : 1500);
         return QString();
     };
 }

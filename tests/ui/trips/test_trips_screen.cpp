@@ -338,7 +338,7 @@ void TestTripsScreen::calendarHeaderAndList()
     QTRY_COMPARE(app.findItem("fishing_calendar")->property("activeMonth").toInt(), 5);
     st->calendarMonthChanged(7);
     QTRY_COMPARE(textOf(app, "trips_calendar_header"), QStringLiteral("0 sessions this month"));
-    QVERIFY(shown(app, "trips_calendar_empty"));
+    QTRY_VERIFY(shown(app, "trips_calendar_empty")); // the view counts its rows at its next layout
     QCOMPARE(textOf(app, "trips_calendar_empty"), QStringLiteral("No sessions this month"));
 
     // June: both trips newest first; a day with a trip; an empty day; "Show all".

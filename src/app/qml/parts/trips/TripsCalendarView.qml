@@ -79,19 +79,30 @@ FocusScope {
                     Keys.onReturnPressed: root.openRequested(currentIndex)
                     Keys.onEnterPressed: root.openRequested(currentIndex)
                     footer: Item { height: 12 }
-                    delegate: TripCalendarCard {
+                    delegate: Item {
+                        id: row
                         required property int index
                         required property string key
                         required property string dayText
                         required property string venueName
                         required property string catchCountText
                         required property var speciesTags
-                        objectName: "trip_calendar_card_" + key.substring("trip_card_".length)
                         width: ListView.view.width
-                        current: ListView.view.activeFocus && ListView.view.currentIndex === index
-                        onClicked: {
-                            ListView.view.currentIndex = index
-                            root.openRequested(index)
+                        height: card.implicitHeight
+
+                        TripCalendarCard {
+                            id: card
+                            objectName: "trip_calendar_card_" + row.key.substring("trip_card_".length)
+                            width: parent.width
+                            dayText: row.dayText
+                            venueName: row.venueName
+                            catchCountText: row.catchCountText
+                            speciesTags: row.speciesTags
+                            current: list.activeFocus && list.currentIndex === row.index
+                            onClicked: {
+                                list.currentIndex = row.index
+                                root.openRequested(row.index)
+                            }
                         }
                     }
                 }
