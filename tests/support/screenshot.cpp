@@ -31,12 +31,19 @@ void collectNamed(QObject *parent, const QString &name, QList<QObject *> &found)
         return;
     if (parent->objectName() == name && !found.contains(parent))
         found << parent;
-    if (auto *item = qobject_cast<QQuickItem *>(parent)) {
+    auto *item = qobject_cast<QQuickItem *>(parent);
+    if (item) {
         for (QQuickItem *child : item->childItems())
             collectNamed(child, name, found);
     }
-    for (QObject *child : parent->children())
+    // An item that is both a visual child and an object child is walked once: walking it twice
+    // doubles the work at every level of a deep screen.
+    for (QObject *child : parent->children()) {
+        auto *childItem = qobject_cast<QQuickItem *>(child);
+        if (item && childItem && childItem->parentItem() == item)
+            continue;
         collectNamed(child, name, found);
+    }
 }
 
 namespace {

@@ -61,6 +61,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_statistics = std::make_unique<StatisticsValues>(*m_catches, *m_trips);
     for (JournalHolder *holder : std::initializer_list<JournalHolder *>{m_trips.get(), m_catches.get(), m_pendingPhotos.get()})
         holder->followSettings(m_settings.get());
+    m_tripFilters = std::make_unique<TripFilterState>(*m_trips, *m_catches);
     m_sync = std::make_unique<SyncNotifier>(*m_rawSync);
     m_navigation = std::make_unique<NavigationIndex>();
 
@@ -98,6 +99,7 @@ AppServices::~AppServices()
     m_sync.reset();
     m_venueList.reset();
     m_pendingPhotos.reset();
+    m_tripFilters.reset();
     m_catches.reset();
     m_trips.reset();
     m_auth.reset();

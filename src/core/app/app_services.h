@@ -26,6 +26,7 @@
 #include "providers/settings_notifier.h"
 #include "providers/statistics_values.h"
 #include "providers/sync_notifier.h"
+#include "providers/trip_filter_state.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/google_sign_in.h"
@@ -94,6 +95,8 @@ public:
     PendingPhotoNotifier &pendingPhotos() { return *m_pendingPhotos; }
     // Personal bests, species statistics and the charts, from the catches and trips.
     StatisticsValues &statistics() { return *m_statistics; }
+    // The trips screen's filter and the journal's list of days it derives from (lives for the process).
+    TripFilterState &tripFilters() { return *m_tripFilters; }
     SyncNotifier &sync() { return *m_sync; }
     NavigationIndex &navigation() { return *m_navigation; }
     ImportActions &imports() { return *m_imports; }
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<CatchNotifier> m_catches;
     std::unique_ptr<PendingPhotoNotifier> m_pendingPhotos;
     std::unique_ptr<StatisticsValues> m_statistics;
+    std::unique_ptr<TripFilterState> m_tripFilters;
     std::unique_ptr<SyncNotifier> m_sync;
     std::unique_ptr<NavigationIndex> m_navigation;
     std::unique_ptr<VenueListNotifier> m_venueList;

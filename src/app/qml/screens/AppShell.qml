@@ -134,9 +134,18 @@ Item {
             Repeater {
                 model: shell.destinations
                 Item {
+                    id: destination
                     required property var modelData
+                    required property int index
                     objectName: "destination_" + modelData.label
+                    // Catches: the trips screen.
+                    Loader {
+                        anchors.fill: parent
+                        active: destination.index === 1
+                        source: "FishingTripsScreen.qml"
+                    }
                     Text {
+                        visible: destination.index !== 1
                         anchors.left: parent.left
                         anchors.top: parent.top
                         anchors.margins: 24
