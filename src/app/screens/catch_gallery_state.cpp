@@ -204,10 +204,20 @@ QString CatchGalleryState::species() const
 
 bool CatchGalleryState::personalBest() const
 {
-    // The personal-best mark comes from the statistics' per-catch personal-best value, which the
-    // journal state does not offer yet; until it does, no catch is marked. Read it here (by the
-    // current catch's id) once it exists.
-    return false;
+    const QString id = (current() ? current()->id : QString());
+    return m_statistics && !id.isEmpty() && m_statistics->isCatchPb(id);
+}
+
+void CatchGalleryState::setStatistics(StatisticsValues *statistics)
+{
+    if (statistics == m_statistics)
+        return;
+    disconnect(m_statisticsConnection);
+    m_statistics = statistics;
+    if (m_statistics)
+        m_statisticsConnection = connect(m_statistics, &StatisticsValues::changed, this, &CatchGalleryState::currentChanged);
+    Q_EMIT inputsChanged();
+    Q_EMIT currentChanged();
 }
 
 QString CatchGalleryState::dateText() const

@@ -21,6 +21,7 @@
 #include "models/unit_system.h"
 #include "providers/catch_notifier.h"
 #include "providers/settings_notifier.h"
+#include "providers/statistics_values.h"
 
 // "Jun 14, 2025 6:42 AM" (US English, month abbreviated, 12-hour clock).
 QString galleryDateText(const DateTime &date);
@@ -40,6 +41,8 @@ class CatchGalleryState : public QObject {
     // and the position to open at.
     Q_PROPERTY(CatchNotifier *catches READ catches WRITE setCatches NOTIFY inputsChanged REQUIRED)
     Q_PROPERTY(SettingsNotifier *settings READ settings WRITE setSettings NOTIFY inputsChanged REQUIRED)
+    // Personal bests (optional: without it no catch is marked).
+    Q_PROPERTY(StatisticsValues *statistics READ statistics WRITE setStatistics NOTIFY inputsChanged)
     Q_PROPERTY(QStringList catchIds READ catchIds WRITE setCatchIds NOTIFY inputsChanged REQUIRED)
     Q_PROPERTY(int initialIndex READ initialIndex WRITE setInitialIndex NOTIFY inputsChanged)
 
@@ -79,6 +82,8 @@ public:
     void setCatches(CatchNotifier *catches);
     SettingsNotifier *settings() const { return m_settings; }
     void setSettings(SettingsNotifier *settings);
+    StatisticsValues *statistics() const { return m_statistics; }
+    void setStatistics(StatisticsValues *statistics);
     QStringList catchIds() const { return m_ids; }
     void setCatchIds(const QStringList &ids);
     int initialIndex() const { return m_initialIndex; }
@@ -148,6 +153,8 @@ private:
     QPointer<CatchNotifier> m_catches;
     QPointer<SettingsNotifier> m_settings;
     QMetaObject::Connection m_settingsConnection;
+    QPointer<StatisticsValues> m_statistics;
+    QMetaObject::Connection m_statisticsConnection;
     QMetaObject::Connection m_catchesConnection;
     QStringList m_ids;
     bool m_idsSet = false;

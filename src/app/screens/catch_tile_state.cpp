@@ -86,8 +86,18 @@ QVariantList CatchTileState::measurements() const
 
 bool CatchTileState::personalBest() const
 {
-    // The personal-best mark comes from the statistics' per-catch personal-best value, which the
-    // journal state does not offer yet; until it does, no tile shows the trophy. Read it here (by
-    // `m_id`) once it exists.
-    return false;
+    const QString id = m_id;
+    return m_statistics && !id.isEmpty() && m_statistics->isCatchPb(id);
+}
+
+void CatchTileState::setStatistics(StatisticsValues *statistics)
+{
+    if (statistics == m_statistics)
+        return;
+    disconnect(m_statisticsConnection);
+    m_statistics = statistics;
+    if (m_statistics)
+        m_statisticsConnection = connect(m_statistics, &StatisticsValues::changed, this, &CatchTileState::changed);
+    Q_EMIT inputsChanged();
+    Q_EMIT changed();
 }

@@ -16,6 +16,7 @@
 #include "models/catch.h"
 #include "providers/catch_notifier.h"
 #include "providers/settings_notifier.h"
+#include "providers/statistics_values.h"
 
 // The tile's tags: method, bait and rig, those that are set, in that order.
 QStringList catchTileTags(const Catch &c);
@@ -27,6 +28,8 @@ class CatchTileState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(CatchNotifier *catches READ catches WRITE setCatches NOTIFY inputsChanged REQUIRED)
     Q_PROPERTY(SettingsNotifier *settings READ settings WRITE setSettings NOTIFY inputsChanged REQUIRED)
+    // Personal bests (optional: without it no catch is marked).
+    Q_PROPERTY(StatisticsValues *statistics READ statistics WRITE setStatistics NOTIFY inputsChanged)
     Q_PROPERTY(QString catchId READ catchId WRITE setCatchId NOTIFY inputsChanged REQUIRED)
 
     Q_PROPERTY(bool found READ found NOTIFY changed)
@@ -45,6 +48,8 @@ public:
     void setCatches(CatchNotifier *catches);
     SettingsNotifier *settings() const { return m_settings; }
     void setSettings(SettingsNotifier *settings);
+    StatisticsValues *statistics() const { return m_statistics; }
+    void setStatistics(StatisticsValues *statistics);
     QString catchId() const { return m_id; }
     void setCatchId(const QString &id);
 
@@ -68,6 +73,8 @@ private:
     QPointer<SettingsNotifier> m_settings;
     QMetaObject::Connection m_catchesConnection;
     QMetaObject::Connection m_settingsConnection;
+    QPointer<StatisticsValues> m_statistics;
+    QMetaObject::Connection m_statisticsConnection;
     QString m_id;
     std::optional<Catch> m_catch;
 };

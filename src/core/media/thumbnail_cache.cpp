@@ -88,6 +88,7 @@ bool writeAtomically(QImage image, const QString &path, const PhotoStamp &stamp)
     if (!temp.open()) // 0600 from the start
         return false;
     QImageWriter writer(&temp, "png");
+    writer.setQuality(80); // zlib level 1: a fraction of the default's time, a slightly larger file
     if (!writer.write(image) || !temp.flush())
         return false;
     temp.close();
@@ -199,24 +200,31 @@ QImage ThumbnailCache::imageForWidth(const QString &filePath, int pixelWidth, QS
 
     // The usual case costs a stat and one small PNG: the first size that could do is cached and
     // wide enough (or the whole photo, when the photo is smaller than that size).
+    QSize shown;
     if (const std::optional<PhotoStamp> stamp = stampOf(filePath)) {
         if (std::optional<QImage> cached = readMatching(thumbnailPath(filePath, *first), *stamp)) {
             const bool wideEnough = cached->width() * kTolerance >= pixelWidth;
             const bool wholePhoto = std::max(cached->width(), cached->height()) < kFlavours[*first].size;
             if (wideEnough || wholePhoto)
                 return narrowed(*cached);
+            // Not the whole photo, so the photo is larger: its shape is all the choice below needs.
+            shown = cached->size().scaled(QSize(1 << 16, 1 << 16), Qt::KeepAspectRatio);
         }
     }
 
     // Otherwise the photo's shape decides: a portrait photo needs a larger size for the same width.
-    const QSize shown = media::shownPhotoSize(filePath);
+    if (!shown.isValid())
+        shown = media::shownPhotoSize(filePath);
     int chosen = *first;
     if (shown.isValid()) {
         std::optional<int> fitting;
         for (int i = *first; i < int(std::size(kFlavours)); ++i) {
             const int side = kFlavours[i].size;
-            const int width = media::fittedSize(shown, QSize(side, side)).width();
-            if (width * kTolerance >= pixelWidth || width == shown.width()) {
+            const QSize thumbSize = media::fittedSize(shown, QSize(side, side));
+            // A thumbnail smaller than its size is the whole photo: no larger one can be wider.
+            const bool whole = std::max(thumbSize.width(), thumbSize.height()) < side && shown.width() <= side &&
+                               shown.height() <= side;
+            if (thumbSize.width() * kTolerance >= pixelWidth || whole) {
                 fitting = i;
                 break;
             }

@@ -454,6 +454,7 @@ void TestCatchGallery::metadataFollowsUnitsAndSurvivesRemoval()
     QCOMPARE(text("gallery_meta_item_2"), QStringLiteral("Spinning"));
     QCOMPARE(text("gallery_meta_item_3"), QStringLiteral("2 photos"));
     QCOMPARE(text("gallery_description"), QStringLiteral("Off the reed bed"));
+    QTRY_VERIFY(shown("gallery_pb_trophy")); // the only pike with a weight is the heaviest
     m_app->screenshot(QStringLiteral("gallery_metadata_400x800"));
 
     blockingWait(m_app->services().settings().setUnitSystem(UnitSystem::imperial));
@@ -467,6 +468,7 @@ void TestCatchGallery::metadataFollowsUnitsAndSurvivesRemoval()
     QTest::keyClick(m_app->window(), Qt::Key_Right);
     QCOMPARE(text("gallery_title"), QStringLiteral("2 / 2"));
     QVERIFY(!shown("gallery_species"));
+    QVERIFY(!shown("gallery_pb_trophy"));
     QVERIFY2(m_app->errors().isEmpty(), qPrintable(m_app->errors()));
 
     // Ids the journal does not hold get no page; the position counts the ones found.

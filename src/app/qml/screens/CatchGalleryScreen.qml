@@ -19,6 +19,7 @@ FocusScope {
         id: st
         catches: Catches
         settings: Settings
+        statistics: Statistics
         catchIds: screen.catchIds
         initialIndex: screen.initialIndex
         // The keys stay with the gallery whatever was clicked in the map.

@@ -25,6 +25,7 @@ AppCard {
         id: st
         catches: Catches
         settings: Settings
+        statistics: Statistics
         catchId: tile.catchRecord
     }
 
