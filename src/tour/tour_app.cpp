@@ -169,7 +169,18 @@ QQuickItem *TourApp::openPage(const QVariant &page, const QVariantMap &propertie
 void TourApp::closePages()
 {
     QMetaObject::invokeMethod(m_helper.get(), "closeAll");
-    settle(50);
+    // Sheets and dialogs a page left open (they float above every page) close too.
+    bool closed = false;
+    if (m_window) {
+        const QList<QObject *> objects = m_window->findChildren<QObject *>();
+        for (QObject *object : objects) {
+            if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
+                QMetaObject::invokeMethod(object, "close");
+                closed = true;
+            }
+        }
+    }
+    settle(closed ? 400 : 50); // a closing sheet slides out first
 }
 
 void TourApp::setDark(bool dark)
