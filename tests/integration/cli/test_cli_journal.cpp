@@ -97,7 +97,7 @@ void TestCliJournal::badRoots()
     // --help names every command with its arguments.
     const Run help = runCli({"--help"});
     QCOMPARE(help.exitCode, 0);
-    for (const char *synopsis : {"init ROOT", "dump ROOT", "import ROOT FOLDER [--service URL]", "venues ROOT",
+    for (const char *synopsis : {"init ROOT", "dump ROOT", "import ROOT FOLDER [--recursive] [--service URL]", "venues ROOT",
                                  "venues-sync ROOT COUNTRY [--service URL]"})
         QVERIFY2(help.out.contains(synopsis), synopsis);
 }
