@@ -88,6 +88,8 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
 
 AppServices::~AppServices()
 {
+    // A sync still running would go on writing through the services below once they are gone.
+    m_sync->stopAndWait(std::chrono::seconds(30));
     // Holders before the services they refer to; the ones that watch others first.
     m_firstRunPrompt.reset();
     m_imports.reset();

@@ -2,7 +2,9 @@
 
 #include "utils/log.h"
 
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 SyncState SyncState::copyWith(std::optional<SyncStatus> status_, std::optional<int> total_,
                               std::optional<int> processed_, std::optional<QString> currentFile_) const
@@ -35,6 +37,26 @@ QString SyncNotifier::reportText() const
 QString SyncNotifier::stoppedMessage() const
 {
     return m_state.error ? QStringLiteral("Import stopped: ") + *m_state.error : QString();
+}
+
+bool SyncNotifier::stopAndWait(std::chrono::milliseconds limit)
+{
+    if (!isSyncing())
+        return true;
+    cancel();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &SyncNotifier::stateChanged, &loop, [this, &loop] {
+        if (!isSyncing())
+            loop.quit();
+    });
+    deadline.start(limit);
+    loop.exec();
+    if (isSyncing())
+        Log::warn(kTag, QStringLiteral("The running sync did not stop in time"));
+    return !isSyncing();
 }
 
 QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,

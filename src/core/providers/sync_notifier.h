@@ -10,6 +10,8 @@
 
 #include "services/raw_sync_service.h"
 
+#include <chrono>
+
 class CatchNotifier;
 class FishingTripNotifier;
 class PendingPhotoNotifier;
@@ -53,6 +55,10 @@ public:
                                 FishingTripNotifier *trips, bool recursive = false);
     // Stops the running sync at its next file.
     Q_INVOKABLE void cancel() { m_cancelRequested = true; }
+    // Stops the running sync and runs the event loop until it has ended (its last writes stored),
+    // for at most `limit`. True when no sync is running any more. Used when the services go away:
+    // a sync left running would resume on a database that no longer exists.
+    bool stopAndWait(std::chrono::milliseconds limit);
 
     bool isSyncing() const { return m_state.status == SyncStatus::syncing; }
     int total() const { return m_state.total; }

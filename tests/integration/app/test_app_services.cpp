@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 
 #include "app/app_services.h"
+#include "photo_fixtures.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "utils/coro.h"
+#include "utils/log.h"
 
 namespace {
 class NoPlatform : public PlatformServices {
@@ -69,6 +71,7 @@ class TestAppServices : public QObject {
 private Q_SLOTS:
     void venueValuesFollowTheCatchHolder();
     void viewportEmptiesWhenTheLibraryChanges();
+    void closingStopsARunningSyncFirst();
 };
 
 void TestAppServices::venueValuesFollowTheCatchHolder()
@@ -114,6 +117,25 @@ void TestAppServices::viewportEmptiesWhenTheLibraryChanges()
     app.viewportVenues().setBounds(54, 52, -7, -9);
     QTest::qWait(50);
     QVERIFY(app.viewportVenues().venues().isEmpty());
+}
+
+void TestAppServices::closingStopsARunningSyncFirst()
+{
+    QTemporaryDir root, photos;
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(testsupport::writeJpeg(photos.filePath(QStringLiteral("IMG_%1.jpg").arg(i)),
+                                       {52.9 + i, -8.3, DateTime::local(2024, 5, 1 + i, 7, 0), i}));
+    auto graph = std::make_unique<Graph>(root.path());
+    AppServices &app = *graph->services;
+    QTRY_VERIFY(app.database().isConfigured());
+    LogCapture log;
+    QCoro::Task<void> syncing = app.sync().startSync(&app.catches(), photos.path(), &app.pendingPhotos(), &app.trips());
+    QVERIFY(app.sync().isSyncing());
+
+    // Closing with the sync under way: it is stopped and ends before the journal goes away.
+    graph.reset();
+    QCOMPARE(log.messages(LogLevel::Info, QStringLiteral("SyncProvider")).filter(QStringLiteral("Sync complete")).size(), 1);
+    QTest::qWait(100); // nothing of the stopped run is left to resume
 }
 
 QTEST_GUILESS_MAIN(TestAppServices)
