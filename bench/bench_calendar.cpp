@@ -4,6 +4,7 @@
 // software renderer after it. Target: a month change well under 16 ms.
 #include "domain/calendar_rules.h"
 #include "fishing_calendar_state.h"
+#include "utils/dates.h"
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ CalendarTrips monthTrips(int year, int month)
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -19,6 +19,7 @@
 #include "export/journal_export.h"
 #include "venues/data/venue_database.h"
 #include "venues/data/venues_dao.h"
+#include "utils/dates.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void writePhoto(const QString &path, int seed, qint64 bytes)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 

@@ -17,6 +17,7 @@
 #include "app_fixture.h"
 #include "catch_gallery_state.h"
 #include "utils/coro.h"
+#include "utils/dates.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
@@ -46,6 +47,7 @@ bool writeLargeJpeg(const QString &path, int seed)
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // grouping takes. Photos come in bursts at a few spots, in shuffled order, as a large folder would.
 
 #include "domain/photo_grouping.h"
+#include "utils/dates.h"
 
 #include <QElapsedTimer>
 
@@ -11,6 +12,7 @@
 
 int main()
 {
+    pinLocalTimeZone();
     constexpr int kCount = 100000;
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> jitter(-0.002, 0.002);

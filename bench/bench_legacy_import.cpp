@@ -11,6 +11,7 @@
 
 #include "services/database_service.h"
 #include "utils/coro.h"
+#include "utils/dates.h"
 
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
@@ -28,6 +29,7 @@ QString two(int v)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;

@@ -2,6 +2,7 @@
 // Targets: clustering under 10 ms, projecting under 2 ms.
 #include "map/map_projection.h"
 #include "map/marker_clustering.h"
+#include "utils/dates.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -28,6 +29,7 @@ double medianMs(int runs, F &&work)
 
 int main()
 {
+    pinLocalTimeZone();
     // 10,000 markers spread over Ireland, like a large venue catalogue.
     std::mt19937 random(42);
     std::uniform_real_distribution<double> lat(51.4, 55.4), lon(-10.6, -5.4);

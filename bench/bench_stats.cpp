@@ -8,6 +8,7 @@
 #include "domain/catch_charts.h"
 #include "domain/personal_bests.h"
 #include "domain/species_stats.h"
+#include "utils/dates.h"
 
 #include <algorithm>
 #include <functional>
@@ -36,6 +37,7 @@ QString measure(const std::function<void()> &run)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QRandomGenerator random(11);

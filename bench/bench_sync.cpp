@@ -27,6 +27,7 @@
 #include "services/raw_sync_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "utils/dates.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -147,6 +148,7 @@ QCoro::Task<std::optional<WeatherData>> slowWeather(DateTime, double, double)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;

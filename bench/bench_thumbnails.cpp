@@ -14,6 +14,7 @@
 
 #include "media/photo_decoder.h"
 #include "media/thumbnail_cache.h"
+#include "utils/dates.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -86,6 +87,7 @@ void print(QTextStream &out, const char *label, const Pass &pass, int n)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 24;
     QTextStream out(stdout);

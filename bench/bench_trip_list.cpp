@@ -5,11 +5,13 @@
 #include <QTextStream>
 
 #include "providers/journal_derivations.h"
+#include "utils/dates.h"
 
 #include <algorithm>
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QRandomGenerator random(7);

@@ -16,6 +16,7 @@
 #include "providers/trip_filter_state.h"
 #include "services/database_service.h"
 #include "utils/coro.h"
+#include "utils/dates.h"
 
 namespace {
 QString figures(QList<qint64> runs)
@@ -42,6 +43,7 @@ QList<qint64> measure(int runs, const std::function<void(int)> &step)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "domain/spatial.h"
 #include "utils/coro.h"
 #include "venues/services/venue_storage_service.h"
+#include "utils/dates.h"
 
 #include <GeographicLib/Geodesic.hpp>
 
@@ -201,6 +202,7 @@ void benchPopularSync(QNetworkAccessManager &network)
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     benchCatchesOfVenues(quick);

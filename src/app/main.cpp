@@ -20,11 +20,13 @@
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "utils/log.h"
+#include "utils/dates.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     ColdStartStopwatch stopwatch;
     stopwatch.start();
 

@@ -56,6 +56,7 @@
 #include "export_commands.h"
 #include "import_abort_point.h"
 #include "venue_commands.h"
+#include "utils/dates.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ QString description()
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lunkerlog-cli"));
     QTextStream out(stdout);

@@ -20,6 +20,7 @@
 #include "dev_service.h"
 #include "tour_pages.h"
 #include "utils/log.h"
+#include "utils/dates.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
@@ -135,6 +136,7 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QTextStream &er
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The same pixels on every machine, with or without a GPU.

@@ -1,7 +1,10 @@
 #include "utils/dates.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <ctime>
 
 namespace {
 constexpr qint64 kUsPerMs = 1000;
@@ -169,4 +172,14 @@ DateTime normalizeDate(const DateTime &dt)
 bool isToday(const DateTime &dt, const DateTime &now)
 {
     return dt.toLocal().date() == now.toLocal().date();
+}
+
+void pinLocalTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
 }

@@ -77,3 +77,10 @@ private:
 DateTime normalizeDate(const DateTime &dt);
 // Whether `dt` falls on the current local calendar day.
 bool isToday(const DateTime &dt, const DateTime &now = DateTime::now());
+
+// Makes the C library read the system time zone once. With TZ unset, glibc looks at
+// /etc/localtime again (a file-system call) on every local-time conversion, and the journal's
+// lists convert thousands of dates per keystroke. Naming the zone file once keeps the same zone
+// and conversions without those calls. Does nothing when TZ is set or on other systems. Call it
+// at the start of main, before any thread converts dates.
+void pinLocalTimeZone();

@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QTimeZone>
+
+#include <ctime>
+
 #include "utils/dates.h"
 #include "utils/numbers.h"
 
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void normalizeAndToday();
     void shortestDecimalForms_data();
     void shortestDecimalForms();
+    void pinnedZoneIsTheSystemZone();
 };
 
 void TestDates::isoForm()
@@ -108,6 +113,38 @@ void TestDates::shortestDecimalForms()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(shortestDecimal(value), text);
+}
+
+void TestDates::pinnedZoneIsTheSystemZone()
+{
+#if defined(Q_OS_LINUX)
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        QSKIP("no /etc/localtime");
+    const QByteArray saved = qgetenv("TZ");
+    qunsetenv("TZ");
+    tzset();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const QDateTime summer = QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime();
+    const QDateTime winter = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).toLocalTime();
+
+    pinLocalTimeZone();
+    QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+    QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime().time(), summer.time());
+    QCOMPARE(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).toLocalTime().time(), winter.time());
+
+    // A zone the user set is left alone.
+    qputenv("TZ", "Australia/Sydney");
+    pinLocalTimeZone();
+    QCOMPARE(qgetenv("TZ"), QByteArray("Australia/Sydney"));
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
+#else
+    QSKIP("Linux only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDates)
