@@ -9,6 +9,7 @@
 
 #include "catch_gallery_state.h"
 #include "fishing_trips_state.h"
+#include "trip_detail_state.h"
 #include "utils/dates.h"
 
 namespace tour {
@@ -114,6 +115,36 @@ std::function<QString(TourApp &)> gallery(bool expandMap)
     };
 }
 
+// The newest day's trip page; with `sheet`, its weather edit sheet or venue picker is opened too.
+enum class TripSheet { none, weather, venuePicker };
+std::function<QString(TourApp &)> tripDetail(TripSheet sheet)
+{
+    return [sheet](TourApp &app) {
+        const QList<TripWithCatches> &days = app.services().tripFilters().tripList();
+        if (days.isEmpty())
+            return QStringLiteral("the journal has no trips");
+        const QVariantMap properties{{QStringLiteral("day"), normalizeDate(days.first().trip.date).toQDateTime()}};
+        QQuickItem *page = app.openPage(QStringLiteral("screens/TripDetailPage.qml"), properties);
+        if (!page)
+            return QStringLiteral("not opened");
+        app.settle(600);
+        if (sheet == TripSheet::weather) {
+            auto *state = page->findChild<TripDetailState *>();
+            QObject *editor = page->findChild<QObject *>(QStringLiteral("weather_edit_sheet"));
+            if (!state || !editor)
+                return QStringLiteral("no weather sheet");
+            QMetaObject::invokeMethod(editor, "openFor", Q_ARG(QVariant, QVariant(state->weatherForm())));
+        } else if (sheet == TripSheet::venuePicker) {
+            QObject *picker = page->findChild<QObject *>(QStringLiteral("venue_picker_sheet"));
+            if (!picker)
+                return QStringLiteral("no venue picker");
+            QMetaObject::invokeMethod(picker, "openPicker");
+        }
+        app.settle(400);
+        return QString();
+    };
+}
+
 // The Catches destination in a given state: presentation, search text, the month of the newest
 // trip, and whether the filter sheet is open. The screen's state persists between pages, so every
 // page sets all of it.
@@ -202,6 +233,9 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("species_stats_weather"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_pressure"))},
         {QStringLiteral("gallery"), Start::shell, gallery(false)},
         {QStringLiteral("gallery_map"), Start::shell, gallery(true)},
+        {QStringLiteral("trip_detail"), Start::shell, tripDetail(TripSheet::none)},
+        {QStringLiteral("trip_detail_weather_edit"), Start::shell, tripDetail(TripSheet::weather)},
+        {QStringLiteral("trip_detail_venue_picker"), Start::shell, tripDetail(TripSheet::venuePicker)},
     };
     return pages;
 }

@@ -277,8 +277,6 @@ void FishingTripsState::openTripsWithoutVenue()
 
 void FishingTripsState::openTrip(const QDateTime &day, const QList<QDateTime> &days)
 {
-    // The trip detail page does not exist yet: the request is announced and nothing opens. When
-    // the page lands, the screen answers tripOpenRequested with
-    // Pages.open("screens/TripDetailPage.qml", { day, days }).
+    // The screen answers with the trip page: Pages.open("screens/TripDetailPage.qml", { day, days }).
     Q_EMIT tripOpenRequested(day, days);
 }

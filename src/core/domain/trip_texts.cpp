@@ -38,6 +38,11 @@ QString formatDateMMMd(const DateTime &date)
     return format(date, QStringLiteral("MMM d"));
 }
 
+QString formatDateYMMMd(const DateTime &date)
+{
+    return format(date, QStringLiteral("MMM d, yyyy"));
+}
+
 QString tripCardKey(const DateTime &date)
 {
     const QDate d = date.date();

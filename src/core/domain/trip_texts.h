@@ -14,6 +14,7 @@
 QString formatDateYMMMEd(const DateTime &date); // Sat, Jun 14, 2025
 QString formatDateMMMEd(const DateTime &date);  // Sat, Jun 14
 QString formatDateMMMd(const DateTime &date);   // Jun 14
+QString formatDateYMMMd(const DateTime &date);  // Jun 14, 2025
 
 // "trip_card_2025-6-14": the key of a trip's grid card (numbers without leading zeros).
 QString tripCardKey(const DateTime &date);

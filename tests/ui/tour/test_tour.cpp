@@ -82,7 +82,8 @@ void TestTour::everyPageSizeAndTheme()
     const QStringList pages = {"wizard", "signin", "home", "catches", "catches_search_empty",
                                "catches_calendar", "catches_week", "catches_filters", "map", "venues",
                                "species_stats", "species_stats_patterns", "species_stats_weather",
-                               "gallery", "gallery_map"};
+                               "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
+                               "trip_detail_venue_picker"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;

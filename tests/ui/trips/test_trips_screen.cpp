@@ -180,10 +180,21 @@ void TestTripsScreen::gridCardsAndActions()
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.at(0).at(0).toDateTime(), DateTime::local(2025, 5, 10).toQDateTime());
     QCOMPARE(opened.at(0).at(1).value<QList<QDateTime>>().size(), 1);
+    // The trip page opens over the grid; Escape closes it.
+    QTRY_VERIFY(app.findItem("tripDetailPage"));
+    app.settle(600);
+    QTest::keyClick(app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!app.findItem("tripDetailPage"));
+    app.settle(600);
     QVERIFY(app.click("trip_card_2025-6-2"));
     QCOMPARE(opened.count(), 2);
     QCOMPARE(opened.at(1).at(0).toDateTime(), DateTime::local(2025, 6, 2).toQDateTime());
     QVERIFY(opened.at(1).at(1).value<QList<QDateTime>>().isEmpty());
+    QTRY_VERIFY(app.findItem("tripDetailPage"));
+    app.settle(600);
+    QTest::keyClick(app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!app.findItem("tripDetailPage"));
+    app.settle(600);
 
     // Columns follow the window's width class: 2, 3, 5.
     QQuickItem *grid = app.findItem("trips_grid");

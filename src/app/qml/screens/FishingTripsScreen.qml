@@ -27,7 +27,12 @@ AppPage {
         settings: Settings
     }
 
-    // Opening a trip: nothing to open yet, see FishingTripsState::openTrip.
+    Connections {
+        target: st
+        function onTripOpenRequested(day, days) {
+            Pages.open("screens/TripDetailPage.qml", { day: day, days: days })
+        }
+    }
     function openGridCard(row) { st.openGridCard(row) }
     function openCalendarCard(row) { st.openCalendarCard(row) }
 

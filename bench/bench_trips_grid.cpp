@@ -1,0 +1,238 @@
+// The Catches grid of the whole application offscreen at 1280 × 800 on a generated journal of
+// 10,000 catches over 1,400 days whose photos are 4032 × 3024 JPEGs:
+//   - first frame of the grid with the photos of every visible card shown, from a cold thumbnail
+//     cache (target ≤ 300 ms) and from a warm one (target ≤ 60 ms), each in a fresh process so
+//     that no in-memory image cache helps;
+//   - the longest UI-thread stall while the grid is scrolled from top to bottom (target ≤ 50 ms),
+//     measured by a 1 ms timer on the UI thread.
+// Without arguments it makes the photos and a thumbnail cache folder, then runs itself twice
+// (`--phase cold`, `--phase warm`) with XDG_CACHE_HOME pointing there.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <random>
+
+#include "app_fixture.h"
+#include "services/database_service.h"
+#include "utils/coro.h"
+#include "utils/dates.h"
+
+Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
+
+namespace {
+
+constexpr int kPhotos = 30;
+constexpr int kDays = 1400;
+constexpr int kCatches = 10000;
+
+QString photoPath(const QString &folder, int n)
+{
+    return QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// A phone-sized photo-like JPEG: gradients and noise, so it neither compresses to nothing nor
+// decodes faster than a real photo.
+bool writePhoto(const QString &path, int seed)
+{
+    QImage image(4032, 3024, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = noise(random);
+            line[x] = qRgb(std::clamp((x * 255 / image.width() + seed * 37) % 256 + n, 0, 255),
+                           std::clamp(y * 255 / image.height() + n, 0, 255), std::clamp(150 + seed * 3 % 100 + n, 0, 255));
+        }
+    }
+    return image.save(path, "JPG", 90);
+}
+
+// The journal, written straight into the library before the application opens it.
+bool writeJournal(const QString &root, const QString &photos)
+{
+    DatabaseService db;
+    blockingWait(db.configure(root));
+    const QStringList venues{"Lough Ree", "Lough Derg", "River Shannon", "Lough Corrib", "Lough Mask"};
+    const QStringList species{"Pike", "Perch", "Bream", "Roach", "Tench", "Trout"};
+    std::mt19937 random(7);
+    const DateTime start = DateTime::local(2021, 1, 1);
+    DatabaseService::WriteBatch batch(db);
+    for (int d = 0; d < kDays; ++d) {
+        FishingTrip t;
+        t.date = start.addDays(d);
+        t.latitude = 53;
+        t.longitude = -8;
+        t.venueName = venues[d % venues.size()];
+        t.weatherCode = 2;
+        t.temperatureLowCelsius = 8;
+        t.temperatureHighCelsius = 17;
+        blockingWait(db.saveTrip(t));
+    }
+    for (int i = 0; i < kCatches; ++i) {
+        const int day = i % kDays;
+        Catch c;
+        c.title = QStringLiteral("Catch");
+        c.date = start.addDays(day).addSeconds(6 * 3600 + i);
+        c.latitude = 53;
+        c.longitude = -8;
+        c.species = species[random() % species.size()];
+        c.imagePaths = {photoPath(photos, day % kPhotos)};
+        blockingWait(db.saveCatch(c));
+    }
+    batch.commit();
+    return true;
+}
+
+// The card photos the window shows now, and how many of them are drawn.
+std::pair<int, int> visiblePhotos(QQuickWindow *window)
+{
+    const QRectF view(0, 0, window->width(), window->height());
+    int shown = 0, ready = 0;
+    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>(QStringLiteral("trip_card_photo"))) {
+        if (!item->isVisible() || !item->mapRectToScene(item->boundingRect()).intersects(view))
+            continue;
+        ++shown;
+        if (item->property("status").toInt() == 1) // Image.Ready
+            ++ready;
+    }
+    return {shown, ready};
+}
+
+int runPhase(const QString &phase, const QString &photos)
+{
+    testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
+    QDir().mkpath(fixture.rootPath());
+    writeJournal(fixture.rootPath(), photos);
+    if (!fixture.start()) {
+        std::fprintf(stderr, "bench_trips_grid: the application did not start: %s\n", qPrintable(fixture.errors()));
+        return 1;
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (fixture.gatePage() != QLatin1String("shell") && wait.elapsed() < 30000)
+        QTest::qWait(20);
+    fixture.resize(1280, 800);
+    while (fixture.services().catches().catches().size() < kCatches && wait.elapsed() < 60000)
+        QTest::qWait(20);
+    fixture.settle(500);
+    QQuickWindow *window = fixture.window();
+
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [&frames] { ++frames; }, Qt::DirectConnection);
+
+    // First frame: from choosing the destination to a rendered frame with every visible photo.
+    QElapsedTimer clock;
+    clock.start();
+    fixture.services().navigation().setIndex(1);
+    int shown = 0, ready = 0;
+    qint64 firstFrame = -1;
+    while (clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::tie(shown, ready) = visiblePhotos(window);
+        if (shown > 0 && ready == shown) {
+            const int before = frames;
+            while (frames == before && clock.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            firstFrame = clock.elapsed();
+            break;
+        }
+    }
+    const char *target = phase == QLatin1String("cold") ? "300" : "60";
+    std::printf("  %s thumbnail cache: first frame of the grid with its %d visible photos: %lld ms (target <= %s ms)\n",
+                qPrintable(phase), shown, static_cast<long long>(firstFrame), target);
+    if (phase != QLatin1String("warm"))
+        return firstFrame < 0 ? 1 : 0;
+
+    // Scrolling the whole grid, a step per frame, with a 1 ms timer catching UI-thread stalls.
+    fixture.settle(300);
+    QQuickItem *grid = fixture.findItem(QStringLiteral("trips_grid"));
+    if (!grid) {
+        std::fprintf(stderr, "bench_trips_grid: no trips_grid\n");
+        return 1;
+    }
+    qint64 lastTick = 0;
+    double longest = 0;
+    std::vector<double> gaps;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastTick > 0) {
+            const double gap = double(now - lastTick) / 1e6;
+            longest = std::max(longest, gap);
+            gaps.push_back(gap);
+        }
+        lastTick = now;
+    });
+    const double end = grid->property("contentHeight").toDouble() - grid->height();
+    const int framesBefore = frames;
+    QElapsedTimer scrolling;
+    scrolling.start();
+    ticker.start();
+    int steps = 0;
+    for (double y = 0; y < end; y += 160, ++steps) {
+        grid->setProperty("contentY", std::min(y, end));
+        QTest::qWait(16);
+    }
+    ticker.stop();
+    const qint64 scrolled = scrolling.elapsed();
+    std::sort(gaps.begin(), gaps.end());
+    const double p99 = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
+    std::printf("  scrolling %d cards top to bottom (%d steps of 160 px, %lld ms, %d frames): longest UI-thread "
+                "stall %.1f ms (99th percentile of timer gaps %.1f ms), target <= 50 ms\n",
+                grid->property("count").toInt(), steps, static_cast<long long>(scrolled), frames - framesBefore,
+                longest, p99);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    pinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype phaseAt = args.indexOf(QStringLiteral("--phase"));
+    const qsizetype photosAt = args.indexOf(QStringLiteral("--photos"));
+    if (phaseAt > 0 && photosAt > 0 && photosAt + 1 < args.size() && phaseAt + 1 < args.size())
+        return runPhase(args.at(phaseAt + 1), args.at(photosAt + 1));
+
+    QTemporaryDir work;
+    const QString photos = work.filePath(QStringLiteral("photos"));
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    QDir().mkpath(photos);
+    QDir().mkpath(cache);
+    QElapsedTimer making;
+    making.start();
+    for (int n = 0; n < kPhotos; ++n)
+        if (!writePhoto(photoPath(photos, n), n))
+            return 1;
+    std::printf("bench_trips_grid: %d catches over %d days, %d distinct 4032 x 3024 JPEGs (made in %lld ms), "
+                "window 1280 x 800\n",
+                kCatches, kDays, kPhotos, static_cast<long long>(making.elapsed()));
+    std::fflush(stdout);
+    for (const QString &phase : {QStringLiteral("cold"), QStringLiteral("warm")}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {QStringLiteral("--phase"), phase, QStringLiteral("--photos"), photos});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_trips_grid: the %s run failed\n", qPrintable(phase));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import Lunkerlog
+
+// "Select Venue": a filter over the library's venue names, "No venue" when the trip has one, the
+// nearest library venue as a suggestion, and the library's names (the current one checked).
+// answered(name) gives the chosen name, "" for no venue; closing it otherwise answers nothing.
+BottomSheet {
+    id: sheet
+    objectName: "venue_picker_sheet"
+    required property TripDetailState tripState
+    signal answered(string name)
+
+    scrollControlled: true
+    draggable: true
+    initialFraction: 0.7
+    minFraction: 0.4
+    maxFraction: 0.9
+
+    property string filterText: ""
+    readonly property var shownNames: tripState.libraryVenueNames.length >= 0 ? tripState.filterVenueNames(filterText) : []
+
+    function openPicker() {
+        filterText = ""
+        filter.text = ""
+        open()
+    }
+    function choose(name) {
+        close()
+        answered(name)
+    }
+
+    Text {
+        text: "Select Venue"
+        font: Typography.titleLarge
+        color: Theme.colors.onSurface
+    }
+
+    AppTextField {
+        id: filter
+        objectName: "venue_picker_filter"
+        Layout.fillWidth: true
+        placeholderText: "Filter venues..."
+        leadingIconName: "search"
+        onTextChanged: sheet.filterText = text
+    }
+
+    ListItem {
+        objectName: "venue_picker_none"
+        Layout.fillWidth: true
+        visible: sheet.tripState.venueName !== ""
+        iconName: "clear"
+        text: "No venue"
+        onClicked: sheet.choose("")
+    }
+
+    ListItem {
+        objectName: "venue_picker_suggestion"
+        Layout.fillWidth: true
+        visible: sheet.tripState.suggestedVenueName !== "" && sheet.filterText === ""
+        iconName: "auto_awesome"
+        text: sheet.tripState.suggestedVenueName
+        supportingText: "Suggested (nearest venue)"
+        background: Rectangle { color: Qt.rgba(1, 0.76, 0.03, 20 / 255) }
+        onClicked: sheet.choose(sheet.tripState.suggestedVenueName)
+    }
+
+    Text {
+        objectName: "venue_picker_library_label"
+        Layout.topMargin: 8
+        visible: sheet.shownNames.length > 0 && sheet.filterText === ""
+        text: "Your Venues"
+        font: Typography.labelLarge
+        color: Theme.colors.onSurfaceVariant
+    }
+
+    Repeater {
+        model: sheet.shownNames
+        delegate: ListItem {
+            required property string modelData
+            objectName: "venue_picker_name_" + modelData
+            Layout.fillWidth: true
+            text: modelData
+            trailingIconName: modelData === sheet.tripState.venueName ? "check" : ""
+            onClicked: sheet.choose(modelData)
+        }
+    }
+}
