@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTextureMaterial>
 
 #include <cmath>
@@ -26,6 +28,40 @@ public:
     QSGTextureMaterial material;
     std::unique_ptr<QSGTexture> texture;
     double imageSide = 0; // logical pixels covered by the texture
+};
+
+// The same for the software scene graph, which draws no custom geometry: one node that paints
+// the dot image at every position with the scene's painter.
+class SoftwareDotsNode : public QSGRenderNode {
+public:
+    explicit SoftwareDotsNode(QQuickWindow *window) : m_window(window) {}
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter || image.isNull())
+            return;
+        const QRegion *clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        const double half = imageSide / 2;
+        for (const QPointF &p : std::as_const(positions))
+            painter->drawImage(QRectF(p.x() - half, p.y() - half, imageSide, imageSide), image);
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+    QImage image;
+    double imageSide = 0;
+    QList<QPointF> positions;
+    QRectF bounds;
+
+private:
+    QQuickWindow *m_window;
 };
 
 // The dot image: a filled circle with a border, antialiased, one transparent pixel around it.
@@ -185,39 +221,14 @@ int CatchDotsLayer::dotAt(QPointF position) const
     return -1;
 }
 
-QSGNode *CatchDotsLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+QList<QPointF> CatchDotsLayer::visibleDots(double margin) const
 {
-    auto *node = static_cast<DotsNode *>(oldNode);
-    if (!node)
-        node = new DotsNode;
-
-    if ((m_textureDirty || !node->texture) && window()) {
-        double side = 0;
-        const QImage image = dotImage(m_dotSize, m_borderWidth, m_color, m_borderColor,
-                                      window()->effectiveDevicePixelRatio(), &side);
-        node->texture.reset(window()->createTextureFromImage(image));
-        node->material.setTexture(node->texture.get());
-        node->imageSide = side;
-        m_textureDirty = false;
-        node->markDirty(QSGNode::DirtyMaterial);
-    }
-
-    QSGGeometry &geometry = node->geometry;
-    if (!m_map || !node->texture || m_world.isEmpty()) {
-        geometry.allocate(0);
-        m_drawn = 0;
-        node->markDirty(QSGNode::DirtyGeometry);
-        return node;
-    }
-
+    QList<QPointF> visible;
+    if (!m_map || m_world.isEmpty())
+        return visible;
     const MapProjection proj = m_map->projection();
     const QPointF offset = offsetFromMap();
-    const double half = node->imageSide / 2;
-    const QRectF area = boundingRect().adjusted(-half, -half, half, half);
-
-    // Project once into a scratch list, then fill the vertex buffer with the visible dots.
-    thread_local QList<QPointF> visible;
-    visible.clear();
+    const QRectF area = boundingRect().adjusted(-margin, -margin, margin, margin);
     visible.reserve(m_world.size());
     for (const QPointF &w : std::as_const(m_world)) {
         if (!std::isfinite(w.x()) || !std::isfinite(w.y()))
@@ -226,10 +237,42 @@ QSGNode *CatchDotsLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *
         if (area.contains(s))
             visible.append(s);
     }
+    return visible;
+}
+
+QSGNode *CatchDotsLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    QQuickWindow *win = window();
+    if (!win) {
+        delete oldNode;
+        return nullptr;
+    }
+    const bool software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (software)
+        return updateSoftwareNode(oldNode);
+
+    auto *node = static_cast<DotsNode *>(oldNode);
+    if (!node)
+        node = new DotsNode;
+
+    if (m_textureDirty || !node->texture) {
+        double side = 0;
+        const QImage image = dotImage(m_dotSize, m_borderWidth, m_color, m_borderColor,
+                                      win->effectiveDevicePixelRatio(), &side);
+        node->texture.reset(win->createTextureFromImage(image));
+        node->material.setTexture(node->texture.get());
+        node->imageSide = side;
+        m_textureDirty = false;
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+
+    const QList<QPointF> visible = visibleDots(node->imageSide / 2);
     m_drawn = int(visible.size());
+    const double half = node->imageSide / 2;
+    QSGGeometry &geometry = node->geometry;
     geometry.allocate(int(visible.size()) * 6);
     QSGGeometry::TexturedPoint2D *v = geometry.vertexDataAsTexturedPoint2D();
-    for (const QPointF &s : std::as_const(visible)) {
+    for (const QPointF &s : visible) {
         const float l = float(s.x() - half), r = float(s.x() + half);
         const float t = float(s.y() - half), b = float(s.y() + half);
         v[0].set(l, t, 0, 0);
@@ -241,5 +284,24 @@ QSGNode *CatchDotsLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *
         v += 6;
     }
     node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+QSGNode *CatchDotsLayer::updateSoftwareNode(QSGNode *oldNode)
+{
+    auto *node = static_cast<SoftwareDotsNode *>(oldNode);
+    if (!node)
+        node = new SoftwareDotsNode(window());
+    if (m_textureDirty || node->image.isNull()) {
+        double side = 0;
+        node->image = dotImage(m_dotSize, m_borderWidth, m_color, m_borderColor,
+                               window()->effectiveDevicePixelRatio(), &side);
+        node->imageSide = side;
+        m_textureDirty = false;
+    }
+    node->positions = visibleDots(node->imageSide / 2);
+    node->bounds = boundingRect();
+    m_drawn = int(node->positions.size());
+    node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }

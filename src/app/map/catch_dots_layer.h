@@ -1,7 +1,9 @@
 #pragma once
 // CatchDotsLayer: many small round dots (catches) drawn by one scene-graph node, not one item per
 // dot, so that tens of thousands of them pan smoothly. Each frame the dots inside the viewport are
-// projected through the camera of the enclosing MapView into one textured triangle list.
+// projected through the camera of the enclosing MapView into one textured triangle list (one
+// geometry node); the software scene graph, which draws no custom geometry, gets one render node
+// that paints the dot image at each position instead.
 //
 // The layer takes no pointer events: drags and taps reach the map underneath. A screen that wants
 // taps on dots asks dotAt(point) from its map's `tapped` handler:
@@ -76,6 +78,9 @@ protected:
 
 private:
     void attachToMap();
+    // Screen positions of the dots within `margin` pixels of this item, in drawing order.
+    QList<QPointF> visibleDots(double margin) const;
+    QSGNode *updateSoftwareNode(QSGNode *oldNode);
     // The projection of the map in this item's pixels (the map's own, shifted by our offset).
     QPointF offsetFromMap() const;
 

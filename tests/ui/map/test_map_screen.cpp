@@ -490,9 +490,25 @@ void TestMapScreen::noTilesWhenSwitchedOff()
     for (const auto &r : m_app->server.requests())
         QVERIFY2(!r.path.startsWith(QStringLiteral("/api/tiles/")), qPrintable(r.path));
     QCOMPARE(map()->backgroundColor(), QColor(0xE0, 0xE0, 0xE0));
-    // The markers and dots are drawn on the plain background.
+    // The markers and dots are drawn on the plain background: a dot's centre is blue-ish, its rim
+    // white, and the grey shows a dot's width away.
     QTRY_VERIFY(marker(QStringLiteral("Lough Derg")));
     QCOMPARE(dots()->count(), 3);
+    moveAndSettle(52.1, -9.6, 9);
+    int kerry = 0;
+    while (m_app->services().catches().catches().at(kerry).title != QStringLiteral("Kerry salmon"))
+        ++kerry;
+    const QImage frame = m_app->window()->grabWindow();
+    const qreal dpr = frame.devicePixelRatio();
+    const QPointF centre = dots()->mapToScene(dots()->dotPosition(kerry));
+    const auto pixel = [&](double dx, double dy) {
+        return frame.pixelColor(QPointF((centre.x() + dx) * dpr, (centre.y() + dy) * dpr).toPoint());
+    };
+    const QColor inside = pixel(0, 0);
+    QVERIFY2(inside.blue() > inside.red() + 60, qPrintable(inside.name()));
+    const QColor rim = pixel(7.4, 0);
+    QVERIFY2(rim.red() > 200 && rim.green() > 200 && rim.blue() > 200, qPrintable(rim.name()));
+    QCOMPARE(pixel(12, 0), QColor(0xE0, 0xE0, 0xE0));
 }
 
 QTEST_MAIN(TestMapScreen)
