@@ -47,9 +47,10 @@ public:
             painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
+        // Whole-pixel positions keep QPainter on its plain blit path (no resampling per dot).
         const double half = imageSide / 2;
         for (const QPointF &p : std::as_const(positions))
-            painter->drawImage(QRectF(p.x() - half, p.y() - half, imageSide, imageSide), image);
+            painter->drawImage(QPoint(qRound(p.x() - half), qRound(p.y() - half)), image);
     }
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override { return BoundedRectRendering; }
@@ -294,8 +295,9 @@ QSGNode *CatchDotsLayer::updateSoftwareNode(QSGNode *oldNode)
         node = new SoftwareDotsNode(window());
     if (m_textureDirty || node->image.isNull()) {
         double side = 0;
-        node->image = dotImage(m_dotSize, m_borderWidth, m_color, m_borderColor,
-                               window()->effectiveDevicePixelRatio(), &side);
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        node->image = dotImage(m_dotSize, m_borderWidth, m_color, m_borderColor, dpr, &side);
+        node->image.setDevicePixelRatio(node->image.width() / side);
         node->imageSide = side;
         m_textureDirty = false;
     }

@@ -44,7 +44,7 @@ QString mapVenueCardDetail(const Venue &venue, int catchCount)
         .arg(catchCount == 1 ? QStringLiteral("catch") : QStringLiteral("catches"));
 }
 
-MapScreenState::MapScreenState(QObject *parent) : QObject(parent)
+MapScreenState::MapScreenState(QObject *parent) : QObject(parent), m_markers(new MapMarkerModel(this))
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshDelayMs);
@@ -252,16 +252,11 @@ void MapScreenState::updateVenuesDrawn()
     static const QList<Venue> none;
     m_drawn = mapVenuesDrawn(m_viewport ? m_viewport->venues() : none, m_venues ? m_venues->venues() : none,
                              m_hiddenTypes);
-    QVariantList markers;
-    markers.reserve(m_drawn.size());
-    for (const Venue &v : std::as_const(m_drawn)) {
-        markers.append(QVariantMap{{QStringLiteral("latitude"), v.latitude},
-                                   {QStringLiteral("longitude"), v.longitude},
-                                   {QStringLiteral("name"), v.name},
-                                   {QStringLiteral("icon"), venueTypeIcon(v.type)},
-                                   {QStringLiteral("color"), venueTypeColorHex(v.type)}});
-    }
-    m_markers = markers;
+    QList<MapMarkerRow> rows;
+    rows.reserve(m_drawn.size());
+    for (const Venue &v : std::as_const(m_drawn))
+        rows.append({v.latitude, v.longitude, v.name, venueTypeIcon(v.type), venueTypeColorHex(v.type)});
+    m_markers->setRows(std::move(rows));
     emit venuesDrawnChanged();
 }
 

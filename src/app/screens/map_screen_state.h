@@ -6,7 +6,8 @@
 // keeps the selection of one catch or one venue with the texts of its preview card.
 //
 // The catch dots are drawn by a CatchDotsLayer from `catchPoints` (catch-list order); the venue
-// markers by a MapClusterLayer from `venueMarkers` (marker i is venue i of the venues drawn).
+// markers by a MapClusterLayer from the model `venueMarkers` (marker i is venue i of the venues
+// drawn).
 
 #include <QList>
 #include <QObject>
@@ -24,6 +25,7 @@
 
 #include "app/platform_access.h"
 #include "map/catch_dots_layer.h"
+#include "map/map_marker_model.h"
 #include "map/map_view.h"
 #include "models/catch.h"
 #include "providers/catch_notifier.h"
@@ -61,7 +63,7 @@ class MapScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool catchesShown READ catchesShown WRITE setCatchesShown NOTIFY catchesShownChanged)
 
     // Venue markers and legend.
-    Q_PROPERTY(QVariantList venueMarkers READ venueMarkers NOTIFY venuesDrawnChanged)
+    Q_PROPERTY(MapMarkerModel *venueMarkers READ venueMarkers CONSTANT)
     Q_PROPERTY(int venuesDrawnCount READ venuesDrawnCount NOTIFY venuesDrawnChanged)
     Q_PROPERTY(QVariantList legendRows READ legendRows NOTIFY legendChanged)
 
@@ -104,7 +106,7 @@ public:
     bool catchesShown() const { return m_catchesShown; }
     void setCatchesShown(bool shown);
 
-    QVariantList venueMarkers() const { return m_markers; }
+    MapMarkerModel *venueMarkers() const { return m_markers; }
     int venuesDrawnCount() const { return int(m_drawn.size()); }
     const QList<Venue> &venuesDrawn() const { return m_drawn; }
     QVariantList legendRows() const { return m_legend; }
@@ -180,7 +182,7 @@ private:
     bool m_catchesShown = true;
     QSet<int> m_hiddenTypes;
     QList<Venue> m_drawn;
-    QVariantList m_markers;
+    MapMarkerModel *m_markers;
     QVariantList m_legend;
 
     QString m_selectedCatchId;
