@@ -3,8 +3,9 @@
 // Figures:
 // - first frame of a newly made map screen (made, laid out, drawn with every dot and the first
 //   clusters), target ≤ 150 ms;
-// - viewport refresh: from the map's bounds to the new list of venues drawn, target ≤ 5 ms; and on
-//   to the venue markers reclustered;
+// - viewport refresh: from the map's bounds to the new list of venues drawn, target ≤ 5 ms (the
+//   whole path through the event loop, then the venue store's query and the screen's own work
+//   apart); and on to the venue markers reclustered;
 // - panning: 60 frames, each a pan step of the camera and an offscreen render, target ≤ 16 ms
 //   median; the same without the catch dots for comparison.
 // With --gpu it instead draws 10,000 dots alone through the platform's own graphics API (run it
@@ -280,6 +281,23 @@ int main(int argc, char **argv)
             query.append(timer.nsecsElapsed() / 1e6);
         }
         std::printf("  of which the venue store's query: %s\n", qPrintable(figures(query)));
+        // The screen's own share: a new list of venues drawn (here by hiding and showing a type),
+        // the marker model reset and read by the clustering layer.
+        QList<double> own;
+        for (int run = 0; run < 30; ++run) {
+            const auto [lat, lng, zoom] = cameras[run % cameras.size()];
+            map->setZoom(zoom);
+            map->setLatitude(lat);
+            map->setLongitude(lng);
+            state->refreshViewport();
+            fixture.settle(50);
+            QElapsedTimer timer;
+            timer.start();
+            state->toggleType(QStringLiteral("lake"));
+            state->toggleType(QStringLiteral("lake"));
+            own.append(timer.nsecsElapsed() / 2e6);
+        }
+        std::printf("  of which the screen's own work (venues drawn, markers read): %s\n", qPrintable(figures(own)));
         std::sort(counts.begin(), counts.end());
         const double m = median(toList);
         std::printf("  viewport refresh, bounds to venues drawn (%d to %d venues): %s  target <= 5 ms: %s\n",
