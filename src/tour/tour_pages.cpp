@@ -9,6 +9,8 @@
 
 #include "catch_gallery_state.h"
 #include "fishing_trips_state.h"
+#include "map/map_view.h"
+#include "map_screen_state.h"
 #include "trip_detail_state.h"
 #include "utils/dates.h"
 
@@ -203,6 +205,84 @@ std::function<QString(TourApp &)> catches(CatchesView view)
     };
 }
 
+// The Map destination with the camera fitted to the library's catches (refitted when the window
+// is resized; the screen itself starts on the home country), and optionally one preview card open
+// or the first type of the legend switched off. The screen's state persists between pages, so
+// every page sets all of it.
+struct MapTourView {
+    bool catchCard = false;
+    bool venueCard = false;
+    bool hideFirstType = false;
+};
+
+std::function<QString(TourApp &)> mapPage(MapTourView view)
+{
+    return [view](TourApp &app) {
+        app.services().navigation().setIndex(2);
+        if (!app.waitForItem(QStringLiteral("mapScreen")))
+            return QStringLiteral("the map screen is not shown");
+        QQuickItem *screen = app.findItem(QStringLiteral("mapScreen"));
+        auto *state = screen->findChild<MapScreenState *>();
+        auto *map = qobject_cast<MapView *>(app.findItem(QStringLiteral("map_view")));
+        if (!state || !map)
+            return QStringLiteral("the map screen has no state or map");
+        state->clearSelection();
+        state->setCatchesShown(true);
+        for (const QVariant &row : state->legendRows()) {
+            const QVariantMap r = row.toMap();
+            if (r.value(QStringLiteral("hidden")).toBool())
+                state->toggleType(r.value(QStringLiteral("type")).toString());
+        }
+
+        QVariantList points;
+        for (const Catch &c : app.services().catches().catches())
+            points.append(QVariantMap{{QStringLiteral("latitude"), c.latitude}, {QStringLiteral("longitude"), c.longitude}});
+        if (!points.isEmpty()) {
+            // One refit connection at a time, whatever page set it before.
+            delete map->findChild<QObject *>(QStringLiteral("tour_map_fit"), Qt::FindDirectChildrenOnly);
+            auto *guard = new QObject(map);
+            guard->setObjectName(QStringLiteral("tour_map_fit"));
+            const auto fit = [map, points] { map->fitPoints(points, 72); };
+            const auto later = [guard, fit] { QTimer::singleShot(0, guard, fit); };
+            QObject::connect(map, &QQuickItem::widthChanged, guard, later);
+            QObject::connect(map, &QQuickItem::heightChanged, guard, later);
+            fit();
+        }
+        // The debounced viewport refresh, the store's answer and the first tiles.
+        app.settle(MapScreenState::kRefreshDelayMs + 1200);
+
+        if (view.hideFirstType && !state->legendRows().isEmpty())
+            state->toggleType(state->legendRows().first().toMap().value(QStringLiteral("type")).toString());
+        if (view.catchCard && !app.services().catches().catches().isEmpty()) {
+            // The newest catch with a photo, else the first.
+            const QList<Catch> &catches = app.services().catches().catches();
+            int pick = 0;
+            for (int i = 0; i < catches.size(); ++i)
+                if (catches[i].photoCount() > 0 && catches[i].date > catches[pick].date)
+                    pick = i;
+            state->selectCatch(pick);
+            if (!app.waitForItem(QStringLiteral("catch_preview_card")))
+                return QStringLiteral("the catch card is not shown");
+        }
+        if (view.venueCard && state->venuesDrawnCount() > 0) {
+            // The drawn venue with the most catches nearby, else the first.
+            int pick = 0, best = -1;
+            for (int i = 0; i < state->venuesDrawnCount(); ++i) {
+                const int n = int(app.services().venueDerived().venueCatchesOf(state->venuesDrawn().at(i)).size());
+                if (n > best) {
+                    best = n;
+                    pick = i;
+                }
+            }
+            state->selectVenue(pick);
+            if (!app.waitForItem(QStringLiteral("venue_preview_card")))
+                return QStringLiteral("the venue card is not shown");
+        }
+        app.settle(400); // the thumbnail of a catch card
+        return QString();
+    };
+}
+
 } // namespace
 
 // A page opened over the shell is one more row, for example:
@@ -222,7 +302,10 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("catches_calendar"), Start::shell, catches({.calendar = true})},
         {QStringLiteral("catches_week"), Start::shell, catches({.calendar = true, .weekMode = true})},
         {QStringLiteral("catches_filters"), Start::shell, catches({.filterSheet = true})},
-        {QStringLiteral("map"), Start::shell, destination(2, QStringLiteral("destination_Map"))},
+        {QStringLiteral("map"), Start::shell, mapPage({})},
+        {QStringLiteral("map_catch_card"), Start::shell, mapPage({.catchCard = true})},
+        {QStringLiteral("map_venue_card"), Start::shell, mapPage({.venueCard = true})},
+        {QStringLiteral("map_legend_hidden"), Start::shell, mapPage({.hideFirstType = true})},
         {QStringLiteral("venues"), Start::shell, destination(3, QStringLiteral("destination_Venues"))},
         {QStringLiteral("species_stats"), Start::shell,
          [](TourApp &app) {

@@ -1,5 +1,6 @@
 #include "qml_singletons.h"
 
+#include "map/map_config.h"
 #include "photo_image_provider.h"
 #include "typography.h"
 
@@ -20,6 +21,8 @@ void exposeToQml(AppServices &services, QQmlEngine &engine)
     // The module's QML files live under qrc:/qt/qml, which Qt 6.4 does not search by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     Typography::applyApplicationFont();
+    // Map tiles come from the same service as everything else.
+    MapConfig::useServiceBaseUrl(engine, services.serviceClient().baseUrl());
 
     // Library photos resolve against the configured root; the resolver runs on image threads, so it
     // gets its own copy of the photo library's state whenever the root changes.

@@ -14,6 +14,30 @@ MapConfig::MapConfig(QObject *parent)
 
 MapConfig::~MapConfig() = default;
 
+namespace {
+const char *kBaseUrlProperty = "_lunkerlogMapServiceBaseUrl";
+const char *kInstanceProperty = "_lunkerlogMapConfig";
+} // namespace
+
+MapConfig *MapConfig::create(QQmlEngine *engine, QJSEngine *)
+{
+    auto *config = new MapConfig;
+    if (engine) {
+        const QString base = engine->property(kBaseUrlProperty).toString();
+        if (!base.isEmpty())
+            config->setServiceBaseUrl(base);
+        engine->setProperty(kInstanceProperty, QVariant::fromValue<QObject *>(config));
+    }
+    return config; // the engine owns it
+}
+
+void MapConfig::useServiceBaseUrl(QQmlEngine &engine, const QString &serviceBaseUrl)
+{
+    engine.setProperty(kBaseUrlProperty, serviceBaseUrl);
+    if (auto *made = qobject_cast<MapConfig *>(engine.property(kInstanceProperty).value<QObject *>()))
+        made->setServiceBaseUrl(serviceBaseUrl);
+}
+
 QString MapConfig::tileUrlTemplate(const QString &serviceBaseUrl)
 {
     QString base = serviceBaseUrl;

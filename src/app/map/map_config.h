@@ -4,17 +4,24 @@
 //
 // QML:  Loader { anchors.fill: parent; sourceComponent: MapConfig.tileLayerOrNull(tilesEnabled) }
 // gives no layer (and no request) when tiles are switched off.
+//
+// The engine's instance takes the service base URL given with useServiceBaseUrl() before the
+// engine made it (exposeToQml hands over the graph's service address); without one it keeps the
+// build's default.
 
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
+class QJSEngine;
 class QQmlComponent;
+class QQmlEngine;
 class TileCache;
 
 struct TileLayerOptions {
@@ -28,8 +35,6 @@ struct TileLayerOptions {
 
 class MapConfig : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString serviceBaseUrl READ serviceBaseUrl WRITE setServiceBaseUrl NOTIFY configChanged)
     Q_PROPERTY(QString urlTemplate READ urlTemplate NOTIFY configChanged)
     Q_PROPERTY(QString cacheDirectory READ cacheDirectory WRITE setCacheDirectory NOTIFY configChanged)
@@ -37,6 +42,11 @@ class MapConfig : public QObject {
 public:
     explicit MapConfig(QObject *parent = nullptr);
     ~MapConfig() override;
+
+    // The engine's singleton (see MapConfigSingleton).
+    static MapConfig *create(QQmlEngine *engine, QJSEngine *);
+    // The service base URL the singleton of `engine` starts with (and takes at once when made).
+    static void useServiceBaseUrl(QQmlEngine &engine, const QString &serviceBaseUrl);
 
     static QString tileUrlTemplate(const QString &serviceBaseUrl);
     static std::optional<TileLayerOptions> tileLayerOptionsOrNull(bool enabled, const QString &serviceBaseUrl);
@@ -64,4 +74,15 @@ private:
     QNetworkAccessManager m_network;
     std::unique_ptr<TileCache> m_cache;
     QPointer<QQmlComponent> m_component;
+};
+
+// Registers MapConfig as the QML singleton `MapConfig` made by MapConfig::create (a class that can
+// be default-constructed would otherwise be made by its constructor, without the base URL).
+struct MapConfigSingleton {
+    Q_GADGET
+    QML_FOREIGN(MapConfig)
+    QML_NAMED_ELEMENT(MapConfig)
+    QML_SINGLETON
+public:
+    static MapConfig *create(QQmlEngine *engine, QJSEngine *js) { return MapConfig::create(engine, js); }
 };

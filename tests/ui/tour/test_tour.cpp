@@ -80,7 +80,8 @@ void TestTour::everyPageSizeAndTheme()
     QVERIFY2(!run.err.contains("QML warnings"), qPrintable(run.err));
 
     const QStringList pages = {"wizard", "signin", "home", "catches", "catches_search_empty",
-                               "catches_calendar", "catches_week", "catches_filters", "map", "venues",
+                               "catches_calendar", "catches_week", "catches_filters", "map", "map_catch_card",
+                               "map_venue_card", "map_legend_hidden", "venues",
                                "species_stats", "species_stats_patterns", "species_stats_weather",
                                "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
                                "trip_detail_venue_picker"};

@@ -144,6 +144,7 @@ Item {
                         active: destination.index === 1
                         source: "FishingTripsScreen.qml"
                     }
+                    Loader { anchors.fill: parent; z: 1; active: destination.index === 2; source: "MapScreen.qml" } // Map, over the title placeholder
                     Text {
                         visible: destination.index !== 1
                         anchors.left: parent.left
