@@ -144,8 +144,9 @@ Item {
                         active: destination.index === 1
                         source: "FishingTripsScreen.qml"
                     }
+                    Loader { anchors.fill: parent; active: destination.index === 3; source: "VenuesScreen.qml" }
                     Text {
-                        visible: destination.index !== 1
+                        visible: destination.index !== 1 && destination.index !== 3
                         anchors.left: parent.left
                         anchors.top: parent.top
                         anchors.margins: 24
@@ -223,9 +224,14 @@ Item {
         }
     }
 
-    // When the check asks for the first-run catalogue prompt (st.firstRunPromptWanted), the venue
-    // screens show it; the shell itself only runs the check.
-    // _maybeShowFirstRunPrompt: once, after the shell's first frame.
+    // _maybeShowFirstRunPrompt: once, after the shell's first frame; when the check asks for the
+    // first-run catalogue prompt, it is shown through the prompt channel.
+    Connections {
+        target: st
+        function onFirstRunPromptWanted(homeCountry) {
+            Prompts.showDialog("parts/venues/FirstRunCatalogModal.qml", { country: homeCountry })
+        }
+    }
     Connections {
         target: shell.Window.window
         enabled: !st.firstRunChecked
