@@ -81,7 +81,8 @@ void TestTour::everyPageSizeAndTheme()
 
     const QStringList pages = {"wizard", "signin", "home", "catches", "catches_search_empty",
                                "catches_calendar", "catches_week", "catches_filters", "map", "venues",
-                               "species_stats", "species_stats_patterns", "species_stats_weather",
+                               "venues_filters", "venues_empty", "catalog", "catalog_detail",
+                               "first_run_prompt", "species_stats", "species_stats_patterns", "species_stats_weather",
                                "gallery", "gallery_map"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());

@@ -443,6 +443,7 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     app.settle(300);
     QVERIFY(app.click("shared_venue_download"));
     QTRY_VERIFY(shown(app, "venue_exists_update"));
+    app.settle(300);
     QVERIFY(app.click("venue_exists_update"));
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Downloaded \"Lough Derg\""));

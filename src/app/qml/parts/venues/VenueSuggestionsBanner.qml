@@ -5,16 +5,17 @@ import Lunkerlog
 
 // "Venues near your catches": catalogue venues found near catches that match no venue (they open
 // the catalogue detail) and, for each such place, a card that proposes the venue in the portal.
-// (An item around the column: a layout that starts hidden is not laid out again when shown.)
+// The item stays visible and only its height follows the banner: a layout item that becomes
+// visible after the first layout is not placed again (Qt 6.4).
 Item {
     id: banner
     required property VenuesScreenState screenState
-    objectName: "venues_suggestions_banner"
-    visible: screenState.suggestionsShown
-    implicitHeight: visible ? column.implicitHeight : 0
+    implicitHeight: screenState.suggestionsShown ? column.implicitHeight : 0
 
     ColumnLayout {
         id: column
+        objectName: "venues_suggestions_banner"
+        visible: banner.screenState.suggestionsShown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
