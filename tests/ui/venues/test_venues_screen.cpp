@@ -214,7 +214,7 @@ void TestVenuesScreen::filtersCountAndEmptyViews()
 
     QVERIFY(app.click("venues_filter_toggle"));
     QTRY_VERIFY(shown(app, "venue_filter_reservoir"));
-    app.settle(300);
+    app.settle(800); // the panel has its final place
     QVERIFY(app.click("venue_filter_reservoir"));
     QTRY_COMPARE(textOf(app, "venues_count"), QStringLiteral("1 venue"));
     QVERIFY(shown(app, "venues_filter_dot"));
@@ -469,7 +469,10 @@ void TestVenuesScreen::firstRunPromptDownloadsOnce()
     QVERIFY(!app.findItem("first_run_preview_p6"));
     QCOMPARE(textOf(app, "first_run_preview_p1"), QStringLiteral("• Lake 1"));
     QCOMPARE(textOf(app, "first_run_preview_text"), QStringLiteral("A few of the most popular venues:"));
-    QCOMPARE(lastQuery(app, "size"), QStringLiteral("10"));
+    int previews = 0;
+    for (const RecordedRequest &r : app.server.requests())
+        previews += r.path == "/api/venues" && r.query.queryItemValue("size") == "10" ? 1 : 0;
+    QCOMPARE(previews, 1);
 
     app.settle(300);
     QPointer<FirstRunCatalogState> st = app.window()->findChild<FirstRunCatalogState *>();

@@ -144,7 +144,13 @@ Item {
                         active: destination.index === 1
                         source: "FishingTripsScreen.qml"
                     }
-                    Loader { anchors.fill: parent; active: destination.index === 3; source: "VenuesScreen.qml" }
+                    // Venues: made when first shown (it asks the catalogue), then kept.
+                    Loader {
+                        anchors.fill: parent
+                        active: destination.index === 3 && Navigation.index === 3
+                        onActiveChanged: if (active) active = true
+                        source: "VenuesScreen.qml"
+                    }
                     Text {
                         visible: destination.index !== 1 && destination.index !== 3
                         anchors.left: parent.left

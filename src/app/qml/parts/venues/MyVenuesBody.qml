@@ -21,16 +21,18 @@ ColumnLayout {
         onEdited: text => body.screenState.searchText = text
         onCleared: body.screenState.searchText = ""
     }
+    // Always in the layout, only its height follows the panel: a layout item that becomes visible
+    // after the first layout is not placed again (Qt 6.4).
     Flickable {
         objectName: "venues_filter_panel"
-        visible: body.screenState.filtersShown
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(panel.implicitHeight, body.height / 2)
+        Layout.preferredHeight: body.screenState.filtersShown ? Math.min(panel.implicitHeight, body.height / 2) : 0
         contentHeight: panel.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         VenueFilterPanel {
             id: panel
+            visible: body.screenState.filtersShown
             width: parent.width
             screenState: body.screenState
         }
