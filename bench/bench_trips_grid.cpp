@@ -91,13 +91,26 @@ bool writeJournal(const QString &root, const QString &photos)
     return true;
 }
 
+// Items named `name` in the visual tree under `item` (view delegates have no QObject parent).
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
 // The card photos the window shows now, and how many of them are drawn.
 std::pair<int, int> visiblePhotos(QQuickWindow *window)
 {
     const QRectF view(0, 0, window->width(), window->height());
+    QList<QQuickItem *> photos;
+    collect(window->contentItem(), QStringLiteral("trip_card_photo"), photos);
     int shown = 0, ready = 0;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>(QStringLiteral("trip_card_photo"))) {
-        if (!item->isVisible() || !item->mapRectToScene(item->boundingRect()).intersects(view))
+    for (QQuickItem *item : photos) {
+        if (!item->mapRectToScene(item->boundingRect()).intersects(view))
             continue;
         ++shown;
         if (item->property("status").toInt() == 1) // Image.Ready

@@ -1,4 +1,5 @@
 #include "tour_app.h"
+#include "venues/providers/first_run_catalog_prompt.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -59,6 +60,8 @@ TourApp::TourApp(const TourSettings &settings, Start start, QHash<QString, QStri
 {
     if (start != Start::wizard)
         m_preferences.setString(QStringLiteral("library_root_path"), settings.library);
+    // The first-run catalogue prompt has a page of its own; it covers no other page.
+    markFirstRunCatalogPromptShown(m_preferences);
     if (start == Start::shell && m_signIn) {
         for (auto it = m_signIn->cbegin(); it != m_signIn->cend(); ++it)
             m_secureStore.set(it.key(), it.value());

@@ -12,6 +12,8 @@
 #include "map/map_view.h"
 #include "map_screen_state.h"
 #include "trip_detail_state.h"
+#include "shared_venues_state.h"
+#include "venues_screen_state.h"
 #include "utils/dates.h"
 
 namespace tour {
@@ -279,8 +281,73 @@ std::function<QString(TourApp &)> mapPage(MapTourView view)
                 return QStringLiteral("the venue card is not shown");
         }
         app.settle(400); // the thumbnail of a catch card
+// The venues destination from a known state: My Venues without filters (or with `search` typed
+// and the type filter `type`), the filter panel as `filters` says, on tab `tab`.
+struct VenuesView {
+    int tab = 0;
+    bool filters = false;
+    int type = -1;
+    QString search;
+};
+
+std::function<QString(TourApp &)> venues(VenuesView view)
+{
+    return [view](TourApp &app) {
+        app.services().navigation().setIndex(3);
+        if (!app.waitForItem(QStringLiteral("venuesScreen")))
+            return QStringLiteral("the venues screen is not shown");
+        QQuickItem *screen = app.findItem(QStringLiteral("venuesScreen"));
+        auto *st = screen->findChild<VenuesScreenState *>();
+        if (!st)
+            return QStringLiteral("no venues state");
+        st->clearAllFilters();
+        st->setTab(view.tab);
+        st->setFiltersShown(view.filters);
+        if (view.type >= 0)
+            st->toggleType(view.type);
+        if (!view.search.isEmpty())
+            st->setSearchText(view.search);
+        // The catalogue's first page and the cards' tiles.
+        app.waitForItem(view.tab == 1 || app.window()->width() > 840 ? QStringLiteral("shared_venues_list")
+                                                                       : QStringLiteral("venues_count"),
+                        5000);
+        app.settle(1500);
         return QString();
     };
+}
+
+// The catalogue detail of the first venue of the catalogue's first page.
+QString catalogueDetail(TourApp &app)
+{
+    app.services().navigation().setIndex(3);
+    if (!app.waitForItem(QStringLiteral("sharedVenuesBody")))
+        return QStringLiteral("the catalogue is not shown");
+    auto *st = app.findItem(QStringLiteral("sharedVenuesBody"))->findChild<SharedVenuesState *>();
+    if (!st)
+        return QStringLiteral("no catalogue state");
+    QElapsedTimer timer;
+    timer.start();
+    while (st->view() == QLatin1String("loading") && timer.elapsed() < 5000)
+        app.settle(50);
+    if (st->view() != QLatin1String("results"))
+        return QStringLiteral("the catalogue shows \"%1\"").arg(st->view());
+    if (!app.openPage(QStringLiteral("screens/SharedVenueDetailScreen.qml"),
+                      {{QStringLiteral("venuePackage"), st->packageAt(0)}}))
+        return QStringLiteral("not opened");
+    app.settle(1500);
+    return QString();
+}
+
+// The first-run catalogue prompt as the shell shows it for a library without venues.
+QString firstRunPrompt(TourApp &app)
+{
+    app.services().navigation().setIndex(3);
+    app.services().prompts().showDialog(QStringLiteral("parts/venues/FirstRunCatalogModal.qml"),
+                                        {{QStringLiteral("country"), app.services().settings().homeCountry()}});
+    if (!app.waitForItem(QStringLiteral("first_run_skip")))
+        return QStringLiteral("the prompt is not shown");
+    app.settle(800);
+    return QString();
 }
 
 } // namespace
@@ -306,7 +373,12 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("map_catch_card"), Start::shell, mapPage({.catchCard = true})},
         {QStringLiteral("map_venue_card"), Start::shell, mapPage({.venueCard = true})},
         {QStringLiteral("map_legend_hidden"), Start::shell, mapPage({.hideFirstType = true})},
-        {QStringLiteral("venues"), Start::shell, destination(3, QStringLiteral("destination_Venues"))},
+        {QStringLiteral("venues"), Start::shell, venues({})},
+        {QStringLiteral("venues_filters"), Start::shell, venues({.filters = true, .type = 0})},
+        {QStringLiteral("venues_empty"), Start::shell, venues({.filters = true, .search = QStringLiteral("xyzzy")})},
+        {QStringLiteral("catalog"), Start::shell, venues({.tab = 1})},
+        {QStringLiteral("catalog_detail"), Start::shell, catalogueDetail},
+        {QStringLiteral("first_run_prompt"), Start::shell, firstRunPrompt},
         {QStringLiteral("species_stats"), Start::shell,
          [](TourApp &app) {
              return app.openPage(QStringLiteral("screens/SpeciesStatsScreen.qml")) ? QString()

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "venues/providers/first_run_catalog_prompt.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -74,6 +75,8 @@ AppFixture::AppFixture(Options options) : m_options(options)
     server.start();
     if (options.savedRoot)
         preferences.setString(QStringLiteral("library_root_path"), rootPath());
+    if (!options.firstRunCatalogPrompt)
+        markFirstRunCatalogPromptShown(preferences);
     if (options.signedIn) {
         secureStore.set(QStringLiteral("auth_jwt_token"), QStringLiteral("header.eyJzdWIiOiJ1c2VyLTEifQ.sig"));
         secureStore.set(QStringLiteral("auth_display_name"), QStringLiteral("Test Angler"));

@@ -56,6 +56,9 @@ public:
         bool signedIn = false;    // a sign-in is stored in the secure store
         bool holdSettings = false; // the preference store is handed over only on releaseSettings()
         QString serviceBaseUrl;    // empty: the in-test server `server`
+        // false: the first-run catalogue prompt counts as shown already, so it does not cover
+        // the screens of tests about something else.
+        bool firstRunCatalogPrompt = false;
     };
 
     explicit AppFixture(Options options);

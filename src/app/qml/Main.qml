@@ -110,5 +110,19 @@ ApplicationWindow {
                 promptDialog.close()
         }
     }
+    // Dialogs with their own content (Prompts.showDialog); each one destroys itself when closed.
+    Connections {
+        target: Prompts
+        function onDialogRequested(source, properties) {
+            const component = Qt.createComponent(Qt.resolvedUrl(source))
+            if (component.status !== Component.Ready) {
+                console.warn("Prompts: cannot show", source, component.errorString())
+                return
+            }
+            const dialog = component.createObject(window, properties)
+            if (dialog)
+                dialog.open()
+        }
+    }
     Component.onDestruction: Prompts.detachHost()
 }

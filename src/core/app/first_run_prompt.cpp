@@ -36,3 +36,12 @@ void FirstRunCatalogPrompt::markShown()
 {
     markFirstRunCatalogPromptShown(m_preferences);
 }
+
+QCoro::Task<void> FirstRunCatalogPrompt::downloadPopular()
+{
+    markShown();
+    QCoro::Task<void> syncing = m_settings.syncPopularVenuesNow();
+    co_await syncing;
+    QCoro::Task<void> loading = m_venues.loadVenues();
+    co_await loading;
+}

@@ -23,6 +23,9 @@ public:
     // and the library has no venues; otherwise nothing.
     QCoro::Task<std::optional<QString>> check();
     Q_INVOKABLE void markShown();
+    // The prompt's download action: marks the prompt shown, runs the popular-venue sync for the
+    // home country, then reloads the venue list; each step awaited, a failure passed on.
+    QCoro::Task<void> downloadPopular();
 
 private:
     PreferenceStore &m_preferences;

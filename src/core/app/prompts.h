@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -47,6 +48,13 @@ public:
     QCoro::Task<QString> ask(QString title, QString text, QList<Action> actions, QString key = {});
     QCoro::Task<QString> ask(QString title, QString text, QStringList actions);
 
+    // A dialog of its own: `source` is a QML file of the module (relative to its qml/ folder) that
+    // closes itself; the host makes it with `properties` and opens it.
+    Q_INVOKABLE void showDialog(const QString &source, const QVariantMap &properties = {})
+    {
+        Q_EMIT dialogRequested(source, properties);
+    }
+
     bool asking() const { return !m_questions.isEmpty(); }
     QString questionTitle() const { return asking() ? m_questions.first().title : QString(); }
     QString questionText() const { return asking() ? m_questions.first().text : QString(); }
@@ -67,6 +75,7 @@ Q_SIGNALS:
     // For the host: show this snackbar; durationMs below 0 means its default duration.
     void messagePosted(int id, QString text, QString action, int durationMs);
     void questionChanged();
+    void dialogRequested(QString source, QVariantMap properties);
     void hostAttachedChanged();
 
 private:

@@ -436,7 +436,7 @@ void TestShellImport::firstRunPromptCheck()
     QFETCH(bool, hasVenue);
     QFETCH(bool, wanted);
 
-    AppFixture app({.savedRoot = true, .signedIn = true});
+    AppFixture app({.savedRoot = true, .signedIn = true, .firstRunCatalogPrompt = true});
     app.preferences.setString("home_country", "GB");
     if (promptShown)
         markFirstRunCatalogPromptShown(app.preferences);

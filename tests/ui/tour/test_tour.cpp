@@ -81,7 +81,8 @@ void TestTour::everyPageSizeAndTheme()
 
     const QStringList pages = {"wizard", "signin", "home", "catches", "catches_search_empty",
                                "catches_calendar", "catches_week", "catches_filters", "map", "map_catch_card",
-                               "map_venue_card", "map_legend_hidden", "venues",
+                               "map_venue_card", "map_legend_hidden", "venues", "venues_filters", "venues_empty",
+                               "catalog", "catalog_detail", "first_run_prompt",
                                "species_stats", "species_stats_patterns", "species_stats_weather",
                                "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
                                "trip_detail_venue_picker"};

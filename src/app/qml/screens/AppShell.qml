@@ -144,9 +144,21 @@ Item {
                         active: destination.index === 1
                         source: "FishingTripsScreen.qml"
                     }
-                    Loader { anchors.fill: parent; z: 1; active: destination.index === 2; source: "MapScreen.qml" } // Map, over the title placeholder
+                    // Map: the catches and venues on one map.
+                    Loader {
+                        anchors.fill: parent
+                        active: destination.index === 2
+                        source: "MapScreen.qml"
+                    }
+                    // Venues: made when first shown (it asks the catalogue), then kept.
+                    Loader {
+                        anchors.fill: parent
+                        active: destination.index === 3 && Navigation.index === 3
+                        onActiveChanged: if (active) active = true
+                        source: "VenuesScreen.qml"
+                    }
                     Text {
-                        visible: destination.index !== 1
+                        visible: destination.index === 0
                         anchors.left: parent.left
                         anchors.top: parent.top
                         anchors.margins: 24
@@ -224,9 +236,14 @@ Item {
         }
     }
 
-    // When the check asks for the first-run catalogue prompt (st.firstRunPromptWanted), the venue
-    // screens show it; the shell itself only runs the check.
-    // _maybeShowFirstRunPrompt: once, after the shell's first frame.
+    // _maybeShowFirstRunPrompt: once, after the shell's first frame; when the check asks for the
+    // first-run catalogue prompt, it is shown through the prompt channel.
+    Connections {
+        target: st
+        function onFirstRunPromptWanted(homeCountry) {
+            Prompts.showDialog("parts/venues/FirstRunCatalogModal.qml", { country: homeCountry })
+        }
+    }
     Connections {
         target: shell.Window.window
         enabled: !st.firstRunChecked

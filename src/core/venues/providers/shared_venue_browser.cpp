@@ -14,6 +14,15 @@ void SharedVenueBrowser::setSearch(const QString &text)
     refresh();
 }
 
+void SharedVenueBrowser::submitSearch(const QString &text)
+{
+    if (text == m_search && m_page == 0)
+        return;
+    m_search = text;
+    m_page = 0;
+    refresh();
+}
+
 void SharedVenueBrowser::setTypeFilter(std::optional<VenueType> type)
 {
     if (type == m_type)

@@ -16,6 +16,10 @@ public:
     SharedVenueBrowser(const VenueApiService &api, QString homeCountry, QObject *parent = nullptr);
 
     void setSearch(const QString &text);
+    // A submitted search: the text and page 0 in one request.
+    void submitSearch(const QString &text);
+    const QString &search() const { return m_search; }
+    std::optional<VenueType> typeFilter() const { return m_type; }
     void setTypeFilter(std::optional<VenueType> type);
     void setRegionFilter(std::optional<QString> region);
     void setCountryFilter(std::optional<QString> country);

@@ -5,6 +5,8 @@
 #include "providers/record_list_model.h"
 #include "venues/models/venue.h"
 
+#include <QMetaType>
+
 class VenueListModel : public RecordListModelOf<VenuePackage> {
     Q_OBJECT
 public:
@@ -43,3 +45,6 @@ protected:
     QString rowKey(const VenuePackage &item) const override { return item.venue.name; }
     QVariant rowValue(const VenuePackage &item, int role) const override;
 };
+
+// A package handed through QML from a list to a detail screen, as an opaque value.
+Q_DECLARE_METATYPE(VenuePackage)
