@@ -1,0 +1,342 @@
+#include "astro/sun_moon.h"
+
+#include "astro/positions.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace astro {
+
+namespace {
+
+constexpr double kRad = std::numbers::pi / 180.0;
+constexpr double kSunAltitude = -0.8333;     // upper limb, standard refraction
+constexpr double kEarthRadiusKm = 6378.14;
+constexpr double kAstronomicalUnitKm = 149597870.7;
+constexpr int kRefineSteps = 13; // an hour halved 13 times: under half a second
+
+// Equatorial coordinates (and the distance, for the Moon) sampled at even steps across the day
+// and a margin either side, read in between by cubic Lagrange interpolation. The positions
+// change smoothly over hours, so this keeps the accuracy of the series at a fraction of its cost.
+class Track {
+public:
+    static constexpr int kMax = 10;
+
+    template <typename Sample>
+    Track(double firstJd, double step, int count, Sample sample) : m_first(firstJd), m_step(step), m_count(count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const auto [ra, dec, distance] = sample(firstJd + i * step);
+            m_ra[i] = ra;
+            m_dec[i] = dec;
+            m_distance[i] = distance;
+            if (i > 0) // keep the right ascension continuous across 360°
+                m_ra[i] = m_ra[i - 1] + signedDegrees(ra - m_ra[i - 1]);
+        }
+    }
+
+    struct Value {
+        double ra, dec, distance;
+    };
+
+    Value at(double jd) const
+    {
+        const double x = (jd - m_first) / m_step;
+        int i = int(std::floor(x)) - 1;
+        i = std::clamp(i, 0, m_count - 4);
+        const double u = x - i; // position among the points i … i+3, at 0, 1, 2, 3
+        const double w0 = -(u - 1) * (u - 2) * (u - 3) / 6.0;
+        const double w1 = u * (u - 2) * (u - 3) / 2.0;
+        const double w2 = -u * (u - 1) * (u - 3) / 2.0;
+        const double w3 = u * (u - 1) * (u - 2) / 6.0;
+        auto mix = [&](const std::array<double, kMax> &v) {
+            return w0 * v[i] + w1 * v[i + 1] + w2 * v[i + 2] + w3 * v[i + 3];
+        };
+        return {mix(m_ra), mix(m_dec), mix(m_distance)};
+    }
+
+private:
+    double m_first, m_step;
+    int m_count;
+    std::array<double, kMax> m_ra{}, m_dec{}, m_distance{};
+};
+
+struct Body {
+    const Track &track;
+    bool moon;
+};
+
+double hourAngle(const Track::Value &v, double jd, double longitude)
+{
+    return greenwichSiderealTime(jd) + longitude - v.ra;
+}
+
+// Altitude above the body's rise/set altitude: positive while it is up.
+double aboveHorizon(const Body &body, double jd, const GeoPosition &at)
+{
+    const Track::Value v = body.track.at(jd);
+    double h0 = kSunAltitude;
+    if (body.moon) {
+        const double parallax = std::asin(kEarthRadiusKm / v.distance) / kRad;
+        h0 = 0.7275 * parallax - 0.5667;
+    }
+    return altitude(at.latitude, v.dec, hourAngle(v, jd, at.longitude)) - h0;
+}
+
+// The instant in [a, b] where f changes sign (f(a) and f(b) of opposite signs), by halving.
+template <typename F>
+double refine(F f, double a, double b, double fa)
+{
+    for (int i = 0; i < kRefineSteps; ++i) {
+        const double mid = (a + b) / 2;
+        const double fm = f(mid);
+        if ((fm < 0) == (fa < 0)) {
+            a = mid;
+            fa = fm;
+        } else {
+            b = mid;
+        }
+    }
+    return (a + b) / 2;
+}
+
+DateTime instantOf(double jd)
+{
+    return DateTime::fromMicrosecondsSinceEpoch(qint64(std::llround(unixFromJulianDay(jd))) * 1000000, true);
+}
+
+struct Span {
+    double start, end; // Julian days (UT)
+    int steps;         // about an hour each
+    double step() const { return (end - start) / steps; }
+};
+
+// The first upward (rising) and downward (setting) zero of f in [start, end).
+struct Crossings {
+    std::optional<double> up, down;
+    bool any() const { return up || down; }
+};
+
+template <typename F>
+Crossings crossingsOf(F f, const Span &span, bool wrapped)
+{
+    Crossings found;
+    double a = span.start;
+    double fa = f(a);
+    for (int i = 1; i <= span.steps; ++i) {
+        const double b = i == span.steps ? span.end : span.start + i * span.step();
+        const double fb = f(b);
+        // An angle wrapped into [-180, 180) jumps by 360° once a turn: that is no crossing.
+        const bool jump = wrapped && std::abs(fb - fa) > 180.0;
+        if (!jump && fa < 0 && fb >= 0 && !found.up)
+            found.up = refine(f, a, b, fa);
+        if (!jump && fa >= 0 && fb < 0 && !found.down)
+            found.down = refine(f, a, b, fa);
+        a = b;
+        fa = fb;
+    }
+    // An event exactly at the end belongs to the next day.
+    if (found.up && *found.up >= span.end)
+        found.up.reset();
+    if (found.down && *found.down >= span.end)
+        found.down.reset();
+    return found;
+}
+
+DayEvent eventOf(const std::optional<double> &jd, bool anyCrossing, bool upAtStart)
+{
+    if (jd)
+        return {instantOf(*jd), NoEvent::none};
+    if (anyCrossing)
+        return {std::nullopt, NoEvent::notThisDay};
+    return {std::nullopt, upAtStart ? NoEvent::upAllDay : NoEvent::downAllDay};
+}
+
+double ttOf(double jdUt) { return jdUt + deltaTSeconds(jdUt) / 86400.0; }
+
+// Elongation of the Moon from the Sun in ecliptic longitude, degrees 0..360.
+double elongation(double jdUt)
+{
+    const double jde = ttOf(jdUt);
+    return normalizeDegrees(moonPosition(jde).longitude - sunPosition(jde).longitude);
+}
+
+} // namespace
+
+QString moonPhaseName(MoonPhase phase)
+{
+    switch (phase) {
+    case MoonPhase::newMoon: return QStringLiteral("New Moon");
+    case MoonPhase::waxingCrescent: return QStringLiteral("Waxing Crescent");
+    case MoonPhase::firstQuarter: return QStringLiteral("First Quarter");
+    case MoonPhase::waxingGibbous: return QStringLiteral("Waxing Gibbous");
+    case MoonPhase::fullMoon: return QStringLiteral("Full Moon");
+    case MoonPhase::waningGibbous: return QStringLiteral("Waning Gibbous");
+    case MoonPhase::lastQuarter: return QStringLiteral("Last Quarter");
+    case MoonPhase::waningCrescent: return QStringLiteral("Waning Crescent");
+    }
+    return {};
+}
+
+bool isPrincipalPhase(MoonPhase phase)
+{
+    return phase == MoonPhase::newMoon || phase == MoonPhase::firstQuarter || phase == MoonPhase::fullMoon
+           || phase == MoonPhase::lastQuarter;
+}
+
+QPair<qint64, qint64> dayBounds(const QDate &date, const QTimeZone &zone)
+{
+    return {QDateTime(date, QTime(0, 0), zone).toSecsSinceEpoch(),
+            QDateTime(date.addDays(1), QTime(0, 0), zone).toSecsSinceEpoch()};
+}
+
+QPair<qint64, qint64> dayBounds(const QDate &date)
+{
+    return {QDateTime(date, QTime(0, 0)).toSecsSinceEpoch(), QDateTime(date.addDays(1), QTime(0, 0)).toSecsSinceEpoch()};
+}
+
+MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional<qint64> *instant)
+{
+    const double start = julianDayFromUnix(double(startSeconds));
+    const double end = julianDayFromUnix(double(endSeconds));
+    const double e0 = elongation(start);
+    const double e1 = e0 + normalizeDegrees(elongation(end) - e0); // the Moon gains about 12° a day
+    const int q0 = int(std::floor(e0 / 90.0));
+    const int q1 = int(std::floor(e1 / 90.0));
+    if (q1 > q0) {
+        static constexpr MoonPhase principal[] = {MoonPhase::newMoon, MoonPhase::firstQuarter, MoonPhase::fullMoon,
+                                                  MoonPhase::lastQuarter};
+        if (instant) {
+            const double target = 90.0 * q1;
+            auto f = [target](double jd) { return signedDegrees(elongation(jd) - target); };
+            double a = start, b = end, fa = f(a);
+            for (int i = 0; i < 17; ++i) { // a day halved 17 times: under a second
+                const double mid = (a + b) / 2;
+                const double fm = f(mid);
+                if ((fm < 0) == (fa < 0)) {
+                    a = mid;
+                    fa = fm;
+                } else {
+                    b = mid;
+                }
+            }
+            *instant = qint64(std::llround(unixFromJulianDay((a + b) / 2)));
+        }
+        return principal[q1 % 4];
+    }
+    static constexpr MoonPhase between[] = {MoonPhase::waxingCrescent, MoonPhase::waxingGibbous,
+                                            MoonPhase::waningGibbous, MoonPhase::waningCrescent};
+    const double middle = normalizeDegrees((e0 + e1) / 2);
+    return between[int(middle / 90.0) % 4];
+}
+
+MoonPhase moonPhaseOn(const QDate &date, const QTimeZone &zone)
+{
+    const auto [start, end] = dayBounds(date, zone);
+    return moonPhaseBetween(start, end);
+}
+
+MoonPhase moonPhaseOn(const QDate &date)
+{
+    const auto [start, end] = dayBounds(date);
+    return moonPhaseBetween(start, end);
+}
+
+namespace {
+
+double illuminationAt(double jdUt)
+{
+    const double jde = ttOf(jdUt);
+    const MoonPosition moon = moonPosition(jde);
+    const SunPosition sun = sunPosition(jde);
+    // Meeus 48.2 and 48.3: elongation ψ and phase angle i, with the Sun at one astronomical unit.
+    const double cosPsi = std::cos(moon.latitude * kRad) * std::cos((moon.longitude - sun.longitude) * kRad);
+    const double psi = std::acos(std::clamp(cosPsi, -1.0, 1.0));
+    const double i = std::atan2(kAstronomicalUnitKm * std::sin(psi), moon.distanceKm - kAstronomicalUnitKm * std::cos(psi));
+    return (1.0 + std::cos(i)) / 2.0;
+}
+
+SunMoonDay compute(const QDate &date, const GeoPosition &position, qint64 startSeconds, qint64 endSeconds)
+{
+    SunMoonDay day;
+    day.date = date;
+    day.position = position;
+    day.start = DateTime::fromMicrosecondsSinceEpoch(startSeconds * 1000000, true);
+    day.end = DateTime::fromMicrosecondsSinceEpoch(endSeconds * 1000000, true);
+
+    const double start = julianDayFromUnix(double(startSeconds));
+    const double end = julianDayFromUnix(double(endSeconds));
+    const Span span{start, end, std::max(1, int(std::lround((end - start) * 24.0)))};
+
+    // The Moon every 6 hours from 6 hours before the day to at least 6 hours after it; the Sun
+    // every 12 hours.
+    constexpr double moonStep = 0.25;
+    const int moonCount = std::min(Track::kMax, int(std::ceil((end - start) / moonStep - 1e-9)) + 3);
+    const Track moonTrack(start - moonStep, moonStep, std::max(4, moonCount), [](double jd) {
+        const MoonPosition m = moonPosition(ttOf(jd));
+        return std::array<double, 3>{m.equatorial.rightAscension, m.equatorial.declination, m.distanceKm};
+    });
+    constexpr double sunStep = 0.5;
+    const Track sunTrack(start - sunStep, sunStep, 5, [](double jd) {
+        const SunPosition s = sunPosition(ttOf(jd));
+        return std::array<double, 3>{s.equatorial.rightAscension, s.equatorial.declination, 1.0};
+    });
+
+    const Body sun{sunTrack, false};
+    const Body moon{moonTrack, true};
+    auto sunUp = [&](double jd) { return aboveHorizon(sun, jd, position); };
+    auto moonUp = [&](double jd) { return aboveHorizon(moon, jd, position); };
+
+    const Crossings sunCross = crossingsOf(sunUp, span, false);
+    const bool sunUpAtStart = sunUp(start) >= 0;
+    day.sunrise = eventOf(sunCross.up, sunCross.any(), sunUpAtStart);
+    day.sunset = eventOf(sunCross.down, sunCross.any(), sunUpAtStart);
+
+    const Crossings moonCross = crossingsOf(moonUp, span, false);
+    const bool moonUpAtStart = moonUp(start) >= 0;
+    day.moonrise = eventOf(moonCross.up, moonCross.any(), moonUpAtStart);
+    day.moonset = eventOf(moonCross.down, moonCross.any(), moonUpAtStart);
+
+    // Meridian passages: the hour angle passes 0° (overhead) and 180° (underfoot). The Moon's
+    // day is about 24 h 50 min, so about one day a month has no overhead or no underfoot passage.
+    auto overhead = [&](double jd) { return signedDegrees(hourAngle(moonTrack.at(jd), jd, position.longitude)); };
+    auto underfoot = [&](double jd) {
+        return signedDegrees(hourAngle(moonTrack.at(jd), jd, position.longitude) - 180.0);
+    };
+    const Crossings over = crossingsOf(overhead, span, true);
+    const Crossings under = crossingsOf(underfoot, span, true);
+    day.moonOverhead = over.up ? DayEvent{instantOf(*over.up), NoEvent::none} : DayEvent{std::nullopt, NoEvent::notThisDay};
+    day.moonUnderfoot =
+        under.up ? DayEvent{instantOf(*under.up), NoEvent::none} : DayEvent{std::nullopt, NoEvent::notThisDay};
+
+    std::optional<qint64> instant;
+    day.phase = moonPhaseBetween(startSeconds, endSeconds, &instant);
+    if (instant)
+        day.phaseInstant = DateTime::fromMicrosecondsSinceEpoch(*instant * 1000000, true);
+    day.illumination = illuminationAt((start + end) / 2);
+    return day;
+}
+
+} // namespace
+
+double moonIllumination(const DateTime &when)
+{
+    return illuminationAt(julianDayFromUnix(double(when.microsecondsSinceEpoch()) / 1e6));
+}
+
+SunMoonDay sunMoonDay(const QDate &date, const GeoPosition &position, const QTimeZone &zone)
+{
+    const auto [start, end] = dayBounds(date, zone);
+    return compute(date, position, start, end);
+}
+
+SunMoonDay sunMoonDay(const QDate &date, const GeoPosition &position)
+{
+    const auto [start, end] = dayBounds(date);
+    return compute(date, position, start, end);
+}
+
+} // namespace astro
