@@ -83,6 +83,32 @@ double eccentricityFactor(const Term &term, double e)
     return m == 0 ? 1.0 : m == 1 ? e : e * e;
 }
 
+// cos and sin of an angle; multiplying two adds their angles.
+struct Rotation {
+    double cos = 1, sin = 0;
+    Rotation operator*(const Rotation &o) const { return {cos * o.cos - sin * o.sin, sin * o.cos + cos * o.sin}; }
+};
+
+// The rotations of -n·x … n·x for one angle x (degrees).
+class Multiples {
+public:
+    Multiples(double degrees, int n)
+    {
+        const Rotation one{cosDeg(degrees), sinDeg(degrees)};
+        m_positive[0] = Rotation{};
+        for (int k = 1; k <= n; ++k)
+            m_positive[k] = m_positive[k - 1] * one;
+    }
+    Rotation of(int k) const
+    {
+        const Rotation r = m_positive[k < 0 ? -k : k];
+        return k < 0 ? Rotation{r.cos, -r.sin} : r;
+    }
+
+private:
+    Rotation m_positive[5];
+};
+
 } // namespace
 
 double julianDayFromUnix(double seconds) { return kJulianDayUnixEpoch + seconds / 86400.0; }
@@ -160,14 +186,19 @@ MoonPosition moonPosition(double jde)
     const double a2 = 53.09 + 479264.290 * t;
     const double a3 = 313.45 + 481266.484 * t;
 
-    auto argument = [&](const Term &term) { return term.d * d + term.m * m + term.mp * mp + term.f * f; };
+    // The terms' arguments are small multiples of D, M, M' and F: their sines and cosines are
+    // built from the multiples' by the angle-addition rule instead of a sine per term.
+    const Multiples md(d, 4), mm(m, 2), mmp(mp, 3), mf(f, 3);
+    auto rotation = [&](const Term &term) {
+        return md.of(term.d) * mm.of(term.m) * mmp.of(term.mp) * mf.of(term.f);
+    };
     double sumL = 0, sumR = 0, sumB = 0;
     for (const Term &term : kLongitude)
-        sumL += term.coefficient * eccentricityFactor(term, e) * sinDeg(argument(term));
+        sumL += term.coefficient * eccentricityFactor(term, e) * rotation(term).sin;
     for (const Term &term : kDistance)
-        sumR += term.coefficient * eccentricityFactor(term, e) * cosDeg(argument(term));
+        sumR += term.coefficient * eccentricityFactor(term, e) * rotation(term).cos;
     for (const Term &term : kLatitude)
-        sumB += term.coefficient * eccentricityFactor(term, e) * sinDeg(argument(term));
+        sumB += term.coefficient * eccentricityFactor(term, e) * rotation(term).sin;
     sumL += 3958 * sinDeg(a1) + 1962 * sinDeg(lp - f) + 318 * sinDeg(a2);
     sumB += -2235 * sinDeg(lp) + 382 * sinDeg(a3) + 175 * sinDeg(a1 - f) + 175 * sinDeg(a1 + f)
             + 127 * sinDeg(lp - mp) - 115 * sinDeg(lp + mp);

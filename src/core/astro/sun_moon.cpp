@@ -16,25 +16,27 @@ constexpr double kRad = std::numbers::pi / 180.0;
 constexpr double kSunAltitude = -0.8333;     // upper limb, standard refraction
 constexpr double kEarthRadiusKm = 6378.14;
 constexpr double kAstronomicalUnitKm = 149597870.7;
-constexpr int kRefineSteps = 13; // an hour halved 13 times: under half a second
 
 // Equatorial coordinates (and the distance, for the Moon) sampled at even steps across the day
 // and a margin either side, read in between by cubic Lagrange interpolation. The positions
 // change smoothly over hours, so this keeps the accuracy of the series at a fraction of its cost.
 class Track {
 public:
-    static constexpr int kMax = 10;
+    static constexpr int kMax = 8;
+    static constexpr int kChannels = 5; // right ascension, declination, distance, longitude, latitude
+    using Values = std::array<double, kChannels>;
 
     template <typename Sample>
     Track(double firstJd, double step, int count, Sample sample) : m_first(firstJd), m_step(step), m_count(count)
     {
         for (int i = 0; i < count; ++i) {
-            const auto [ra, dec, distance] = sample(firstJd + i * step);
-            m_ra[i] = ra;
-            m_dec[i] = dec;
-            m_distance[i] = distance;
-            if (i > 0) // keep the right ascension continuous across 360°
-                m_ra[i] = m_ra[i - 1] + signedDegrees(ra - m_ra[i - 1]);
+            const Values v = sample(firstJd + i * step);
+            for (int c = 0; c < kChannels; ++c)
+                m_v[c][i] = v[c];
+            if (i > 0) { // keep the angles continuous across 360°
+                m_v[0][i] = m_v[0][i - 1] + signedDegrees(v[0] - m_v[0][i - 1]);
+                m_v[3][i] = m_v[3][i - 1] + signedDegrees(v[3] - m_v[3][i - 1]);
+            }
         }
     }
 
@@ -44,24 +46,36 @@ public:
 
     Value at(double jd) const
     {
-        const double x = (jd - m_first) / m_step;
-        int i = int(std::floor(x)) - 1;
-        i = std::clamp(i, 0, m_count - 4);
-        const double u = x - i; // position among the points i … i+3, at 0, 1, 2, 3
-        const double w0 = -(u - 1) * (u - 2) * (u - 3) / 6.0;
-        const double w1 = u * (u - 2) * (u - 3) / 2.0;
-        const double w2 = -u * (u - 1) * (u - 3) / 2.0;
-        const double w3 = u * (u - 1) * (u - 2) / 6.0;
-        auto mix = [&](const std::array<double, kMax> &v) {
-            return w0 * v[i] + w1 * v[i + 1] + w2 * v[i + 2] + w3 * v[i + 3];
-        };
-        return {mix(m_ra), mix(m_dec), mix(m_distance)};
+        const Weights w = weightsAt(jd);
+        return {w.mix(m_v[0]), w.mix(m_v[1]), w.mix(m_v[2])};
     }
+    double longitudeAt(double jd) const { return normalizeDegrees(weightsAt(jd).mix(m_v[3])); }
+    double latitudeAt(double jd) const { return weightsAt(jd).mix(m_v[4]); }
+    double distanceAt(double jd) const { return weightsAt(jd).mix(m_v[2]); }
 
 private:
+    struct Weights {
+        int i;
+        double w0, w1, w2, w3;
+        double mix(const std::array<double, kMax> &v) const
+        {
+            return w0 * v[i] + w1 * v[i + 1] + w2 * v[i + 2] + w3 * v[i + 3];
+        }
+    };
+
+    // Cubic Lagrange weights of the four samples around `jd`.
+    Weights weightsAt(double jd) const
+    {
+        const double x = (jd - m_first) / m_step;
+        const int i = std::clamp(int(std::floor(x)) - 1, 0, m_count - 4);
+        const double u = x - i; // position among the points i … i+3, at 0, 1, 2, 3
+        return {i, -(u - 1) * (u - 2) * (u - 3) / 6.0, u * (u - 2) * (u - 3) / 2.0, -u * (u - 1) * (u - 3) / 2.0,
+                u * (u - 1) * (u - 2) / 6.0};
+    }
+
     double m_first, m_step;
     int m_count;
-    std::array<double, kMax> m_ra{}, m_dec{}, m_distance{};
+    std::array<std::array<double, kMax>, kChannels> m_v{};
 };
 
 struct Body {
@@ -86,19 +100,32 @@ double aboveHorizon(const Body &body, double jd, const GeoPosition &at)
     return altitude(at.latitude, v.dec, hourAngle(v, jd, at.longitude)) - h0;
 }
 
-// The instant in [a, b] where f changes sign (f(a) and f(b) of opposite signs), by halving.
+// The instant in [a, b] where f changes sign (f(a) and f(b) of opposite signs), by regula falsi
+// (the Illinois variant) to under a second.
 template <typename F>
-double refine(F f, double a, double b, double fa)
+double refine(F f, double a, double b, double fa, double fb)
 {
-    for (int i = 0; i < kRefineSteps; ++i) {
-        const double mid = (a + b) / 2;
-        const double fm = f(mid);
-        if ((fm < 0) == (fa < 0)) {
-            a = mid;
-            fa = fm;
+    constexpr double kSecond = 1.0 / 86400.0;
+    int side = 0;
+    double x = a;
+    for (int i = 0; i < 30 && b - a > kSecond; ++i) {
+        x = (a * fb - b * fa) / (fb - fa);
+        const double fx = f(x);
+        if ((fx < 0) == (fa < 0)) {
+            a = x;
+            fa = fx;
+            if (side == -1)
+                fb /= 2;
+            side = -1;
         } else {
-            b = mid;
+            b = x;
+            fb = fx;
+            if (side == 1)
+                fa /= 2;
+            side = 1;
         }
+        if (fx == 0)
+            return x;
     }
     return (a + b) / 2;
 }
@@ -132,9 +159,9 @@ Crossings crossingsOf(F f, const Span &span, bool wrapped)
         // An angle wrapped into [-180, 180) jumps by 360° once a turn: that is no crossing.
         const bool jump = wrapped && std::abs(fb - fa) > 180.0;
         if (!jump && fa < 0 && fb >= 0 && !found.up)
-            found.up = refine(f, a, b, fa);
+            found.up = refine(f, a, b, fa, fb);
         if (!jump && fa >= 0 && fb < 0 && !found.down)
-            found.down = refine(f, a, b, fa);
+            found.down = refine(f, a, b, fa, fb);
         a = b;
         fa = fb;
     }
@@ -198,12 +225,15 @@ QPair<qint64, qint64> dayBounds(const QDate &date)
     return {QDateTime(date, QTime(0, 0)).toSecsSinceEpoch(), QDateTime(date.addDays(1), QTime(0, 0)).toSecsSinceEpoch()};
 }
 
-MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional<qint64> *instant)
+namespace {
+
+// The phase of the day [start, end) from the Moon's elongation from the Sun (degrees, a function
+// of the Julian day), and the instant of its principal phase when it has one.
+template <typename Elongation>
+MoonPhase phaseOf(double start, double end, Elongation elongationAt, std::optional<double> *instant)
 {
-    const double start = julianDayFromUnix(double(startSeconds));
-    const double end = julianDayFromUnix(double(endSeconds));
-    const double e0 = elongation(start);
-    const double e1 = e0 + normalizeDegrees(elongation(end) - e0); // the Moon gains about 12° a day
+    const double e0 = elongationAt(start);
+    const double e1 = e0 + normalizeDegrees(elongationAt(end) - e0); // the Moon gains about 12° a day
     const int q0 = int(std::floor(e0 / 90.0));
     const int q1 = int(std::floor(e1 / 90.0));
     if (q1 > q0) {
@@ -211,19 +241,8 @@ MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional
                                                   MoonPhase::lastQuarter};
         if (instant) {
             const double target = 90.0 * q1;
-            auto f = [target](double jd) { return signedDegrees(elongation(jd) - target); };
-            double a = start, b = end, fa = f(a);
-            for (int i = 0; i < 17; ++i) { // a day halved 17 times: under a second
-                const double mid = (a + b) / 2;
-                const double fm = f(mid);
-                if ((fm < 0) == (fa < 0)) {
-                    a = mid;
-                    fa = fm;
-                } else {
-                    b = mid;
-                }
-            }
-            *instant = qint64(std::llround(unixFromJulianDay((a + b) / 2)));
+            auto f = [&](double jd) { return signedDegrees(elongationAt(jd) - target); };
+            *instant = refine(f, start, end, f(start), f(end));
         }
         return principal[q1 % 4];
     }
@@ -231,6 +250,18 @@ MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional
                                             MoonPhase::waningGibbous, MoonPhase::waningCrescent};
     const double middle = normalizeDegrees((e0 + e1) / 2);
     return between[int(middle / 90.0) % 4];
+}
+
+} // namespace
+
+MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional<qint64> *instant)
+{
+    std::optional<double> jd;
+    const MoonPhase phase = phaseOf(julianDayFromUnix(double(startSeconds)), julianDayFromUnix(double(endSeconds)),
+                                    elongation, instant ? &jd : nullptr);
+    if (instant && jd)
+        *instant = qint64(std::llround(unixFromJulianDay(*jd)));
+    return phase;
 }
 
 MoonPhase moonPhaseOn(const QDate &date, const QTimeZone &zone)
@@ -247,16 +278,20 @@ MoonPhase moonPhaseOn(const QDate &date)
 
 namespace {
 
+// Meeus 48.2 and 48.3: elongation ψ and phase angle i, with the Sun at one astronomical unit.
+double illuminationOf(double moonLongitude, double moonLatitude, double moonDistanceKm, double sunLongitude)
+{
+    const double cosPsi = std::cos(moonLatitude * kRad) * std::cos((moonLongitude - sunLongitude) * kRad);
+    const double psi = std::acos(std::clamp(cosPsi, -1.0, 1.0));
+    const double i = std::atan2(kAstronomicalUnitKm * std::sin(psi), moonDistanceKm - kAstronomicalUnitKm * std::cos(psi));
+    return (1.0 + std::cos(i)) / 2.0;
+}
+
 double illuminationAt(double jdUt)
 {
     const double jde = ttOf(jdUt);
     const MoonPosition moon = moonPosition(jde);
-    const SunPosition sun = sunPosition(jde);
-    // Meeus 48.2 and 48.3: elongation ψ and phase angle i, with the Sun at one astronomical unit.
-    const double cosPsi = std::cos(moon.latitude * kRad) * std::cos((moon.longitude - sun.longitude) * kRad);
-    const double psi = std::acos(std::clamp(cosPsi, -1.0, 1.0));
-    const double i = std::atan2(kAstronomicalUnitKm * std::sin(psi), moon.distanceKm - kAstronomicalUnitKm * std::cos(psi));
-    return (1.0 + std::cos(i)) / 2.0;
+    return illuminationOf(moon.longitude, moon.latitude, moon.distanceKm, sunPosition(jde).longitude);
 }
 
 SunMoonDay compute(const QDate &date, const GeoPosition &position, qint64 startSeconds, qint64 endSeconds)
@@ -271,18 +306,19 @@ SunMoonDay compute(const QDate &date, const GeoPosition &position, qint64 startS
     const double end = julianDayFromUnix(double(endSeconds));
     const Span span{start, end, std::max(1, int(std::lround((end - start) * 24.0)))};
 
-    // The Moon every 6 hours from 6 hours before the day to at least 6 hours after it; the Sun
+    // The Moon every 8 hours from 8 hours before the day to at least 8 hours after it; the Sun
     // every 12 hours.
-    constexpr double moonStep = 0.25;
+    constexpr double moonStep = 1.0 / 3.0;
     const int moonCount = std::min(Track::kMax, int(std::ceil((end - start) / moonStep - 1e-9)) + 3);
     const Track moonTrack(start - moonStep, moonStep, std::max(4, moonCount), [](double jd) {
         const MoonPosition m = moonPosition(ttOf(jd));
-        return std::array<double, 3>{m.equatorial.rightAscension, m.equatorial.declination, m.distanceKm};
+        return Track::Values{m.equatorial.rightAscension, m.equatorial.declination, m.distanceKm, m.longitude,
+                             m.latitude};
     });
     constexpr double sunStep = 0.5;
     const Track sunTrack(start - sunStep, sunStep, 5, [](double jd) {
         const SunPosition s = sunPosition(ttOf(jd));
-        return std::array<double, 3>{s.equatorial.rightAscension, s.equatorial.declination, 1.0};
+        return Track::Values{s.equatorial.rightAscension, s.equatorial.declination, 1.0, s.longitude, 0.0};
     });
 
     const Body sun{sunTrack, false};
@@ -312,11 +348,16 @@ SunMoonDay compute(const QDate &date, const GeoPosition &position, qint64 startS
     day.moonUnderfoot =
         under.up ? DayEvent{instantOf(*under.up), NoEvent::none} : DayEvent{std::nullopt, NoEvent::notThisDay};
 
-    std::optional<qint64> instant;
-    day.phase = moonPhaseBetween(startSeconds, endSeconds, &instant);
+    auto trackElongation = [&](double jd) {
+        return normalizeDegrees(moonTrack.longitudeAt(jd) - sunTrack.longitudeAt(jd));
+    };
+    std::optional<double> instant;
+    day.phase = phaseOf(start, end, trackElongation, &instant);
     if (instant)
-        day.phaseInstant = DateTime::fromMicrosecondsSinceEpoch(*instant * 1000000, true);
-    day.illumination = illuminationAt((start + end) / 2);
+        day.phaseInstant = instantOf(*instant);
+    const double middle = (start + end) / 2;
+    day.illumination = illuminationOf(moonTrack.longitudeAt(middle), moonTrack.latitudeAt(middle),
+                                      moonTrack.distanceAt(middle), sunTrack.longitudeAt(middle));
     return day;
 }
 
