@@ -1,5 +1,7 @@
 #include "astro/solunar.h"
 
+#include "astro/track.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -97,6 +99,55 @@ QList<CatchInPeriod> catchesInPeriods(const SolunarDay &day, const QList<Catch> 
     for (const Catch &c : catches)
         result.append({c, periodAt(day, c.date)});
     return result;
+}
+
+struct SolunarLookup::Day {
+    double start, end; // Julian days (UT)
+    detail::Track moon;
+};
+
+SolunarLookup::SolunarLookup() = default;
+
+SolunarLookup::~SolunarLookup() { qDeleteAll(m_days); }
+
+std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPosition &position, const DateTime &when)
+{
+    auto it = m_days.find(date.toJulianDay());
+    if (it == m_days.end()) {
+        const auto [startSeconds, endSeconds] = dayBounds(date);
+        const double start = julianDayFromUnix(double(startSeconds));
+        const double end = julianDayFromUnix(double(endSeconds));
+        it = m_days.insert(date.toJulianDay(), new Day{start, end, detail::moonTrackOver(start, end)});
+    }
+    const Day &day = **it;
+    const double t = julianDayFromUnix(double(when.microsecondsSinceEpoch()) / 1e6);
+    const double hour = 1.0 / 24.0;
+    const double epsilon = 1e-9; // the day's end belongs to the next day
+    // An event of the day lies within half a period of `when`: the function changes sign on the
+    // part of [t − half, t + half] inside the day.
+    auto crosses = [&](auto f, double half, bool wrapped) {
+        const double a = std::max(day.start, t - half);
+        const double b = std::min(day.end - epsilon, t + half);
+        if (a > b)
+            return false;
+        const double fa = f(a), fb = f(b);
+        if (wrapped)
+            return fa < 0 && fb >= 0 && fb - fa < 180.0; // no jump across ±180°
+        return (fa < 0) != (fb < 0);
+    };
+    const detail::Body moon{day.moon, true};
+    auto overhead = [&](double jd) {
+        return signedDegrees(detail::hourAngle(day.moon.at(jd), jd, position.longitude));
+    };
+    auto underfoot = [&](double jd) {
+        return signedDegrees(detail::hourAngle(day.moon.at(jd), jd, position.longitude) - 180.0);
+    };
+    auto up = [&](double jd) { return detail::aboveHorizon(moon, jd, position); };
+    if (crosses(overhead, hour, true) || crosses(underfoot, hour, true))
+        return SolunarKind::major;
+    if (crosses(up, hour / 2, false))
+        return SolunarKind::minor;
+    return std::nullopt;
 }
 
 } // namespace astro

@@ -8,6 +8,7 @@
 #include "astro/sun_moon.h"
 #include "models/catch.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -56,5 +57,24 @@ struct CatchInPeriod {
     std::optional<SolunarPeriod> period;
 };
 QList<CatchInPeriod> catchesInPeriods(const SolunarDay &day, const QList<Catch> &catches);
+
+// The kind of period instants fall in, for many instants at many places (the statistics over a
+// whole journal): the Sun's and the Moon's positions are worked out once per local day and shared
+// by every place, and only the hours around each instant are read. Gives what
+// periodAt(solunarDay(sunMoonDay(day, position)), when) gives, to a second at the periods' ends.
+class SolunarLookup {
+public:
+    SolunarLookup();
+    ~SolunarLookup();
+    SolunarLookup(const SolunarLookup &) = delete;
+    SolunarLookup &operator=(const SolunarLookup &) = delete;
+
+    // `day` is the local day (system local time) whose periods count, normally that of `when`.
+    std::optional<SolunarKind> kindAt(const QDate &day, const GeoPosition &position, const DateTime &when);
+
+private:
+    struct Day;
+    QHash<qint64, Day *> m_days;
+};
 
 } // namespace astro

@@ -278,20 +278,13 @@ CatchChart bySolunarPeriodOf(const QList<Catch> &catches, const QList<CatchFacts
     chart.bars = {{QStringLiteral("Major period"), QStringLiteral("Major"), {}, 0, {}, {}},
                   {QStringLiteral("Minor period"), QStringLiteral("Minor"), {}, 0, {}, {}},
                   {QStringLiteral("Outside the periods"), QStringLiteral("Outside"), {}, 0, {}, {}}};
-    // Catches of one day at one place (to about 5 km, a minute of moonrise) share their periods.
-    QHash<QString, astro::SolunarDay> days;
+    astro::SolunarLookup lookup;
     for (qsizetype i = 0; i < catches.size(); ++i) {
         const Catch &c = catches.at(i);
         const Fields &local = facts.at(i).local;
-        const int latKey = int(std::lround(c.latitude * 20)), lngKey = int(std::lround(c.longitude * 20));
-        const QString key = QStringLiteral("%1/%2/%3").arg(dayKeyOf(local)).arg(latKey).arg(lngKey);
-        auto it = days.find(key);
-        if (it == days.end()) {
-            const QDate date(local.year, local.month, local.day);
-            it = days.insert(key, astro::solunarDay(astro::sunMoonDay(date, {latKey / 20.0, lngKey / 20.0})));
-        }
-        const std::optional<astro::SolunarPeriod> period = astro::periodAt(*it, c.date);
-        ++chart.bars[!period ? 2 : period->kind == astro::SolunarKind::major ? 0 : 1].count;
+        const std::optional<astro::SolunarKind> kind =
+            lookup.kindAt(QDate(local.year, local.month, local.day), {c.latitude, c.longitude}, c.date);
+        ++chart.bars[!kind ? 2 : *kind == astro::SolunarKind::major ? 0 : 1].count;
     }
     finish(chart);
     showShares(chart);

@@ -54,6 +54,7 @@ private slots:
     void illuminationFollowsThePhase();
     void solunarPeriodsAndRating();
     void catchesInsidePeriods();
+    void lookupAgreesWithTheDaysPeriods();
     void texts();
 };
 
@@ -249,6 +250,35 @@ void TestSunMoon::catchesInsidePeriods()
     QCOMPARE(found.at(2).period->event, SolunarEvent::moonrise);     // the major period's end is outside
     QVERIFY(!found.at(3).period);                                    // so is the minor one's
     QVERIFY(!found.at(4).period);
+}
+
+void TestSunMoon::lookupAgreesWithTheDaysPeriods()
+{
+    // Every 7 minutes of several local days at several places (one lookup for all, as the
+    // statistics use it); instants within two seconds of a period's end may go either way.
+    SolunarLookup lookup;
+    int inside = 0, checked = 0;
+    for (const GeoPosition &at : {kGalway, kSydney, kTromso, GeoPosition{40.71, -74.01}}) {
+        for (const QDate &date : {QDate(2024, 6, 21), QDate(2024, 9, 18), QDate(2025, 3, 30), QDate(2025, 12, 2)}) {
+            const SunMoonDay day = sunMoonDay(date, at);
+            const SolunarDay periods = solunarDay(day);
+            for (DateTime t = day.start; t.isBefore(day.end); t = t.addSeconds(7 * 60)) {
+                const std::optional<SolunarPeriod> expected = periodAt(periods, t);
+                bool nearEnd = false;
+                for (const SolunarPeriod &p : periods.periods)
+                    nearEnd = nearEnd || std::llabs(p.start.toEpochSeconds() - t.toEpochSeconds()) <= 2
+                              || std::llabs(p.end.toEpochSeconds() - t.toEpochSeconds()) <= 2;
+                if (nearEnd)
+                    continue;
+                const std::optional<SolunarKind> got = lookup.kindAt(date, at, t);
+                QVERIFY2(got.has_value() == expected.has_value() && (!got || *got == expected->kind),
+                         qPrintable(QStringLiteral("%1 at %2, %3").arg(date.toString(Qt::ISODate), t.toIso8601()).arg(at.latitude)));
+                inside += got ? 1 : 0;
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(inside > checked / 8); // the periods were there to be found
 }
 
 void TestSunMoon::texts()

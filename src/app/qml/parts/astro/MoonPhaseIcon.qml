@@ -13,14 +13,14 @@ Canvas {
     property color darkColor: Theme.colors.surfaceContainerHighest
     property color rimColor: Theme.colors.outline
 
-    readonly property real _lit: illumination >= 0 ? illumination : [0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25][Math.max(0, Math.min(7, phase))]
+    readonly property real litFraction: illumination >= 0 ? illumination : [0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25][Math.max(0, Math.min(7, phase))]
 
     implicitWidth: 16
     implicitHeight: 16
     antialiasing: true
 
     onPhaseChanged: requestPaint()
-    on_LitChanged: requestPaint()
+    onLitFractionChanged: requestPaint()
     onLitColorChanged: requestPaint()
     onDarkColorChanged: requestPaint()
     onRimColorChanged: requestPaint()
@@ -39,7 +39,7 @@ Canvas {
         ctx.fillStyle = icon.darkColor
         ctx.fill()
 
-        const k = icon._lit
+        const k = icon.litFraction
         if (k > 0.005) {
             const waxing = icon.phase > 0 && icon.phase < 4
             const side = waxing ? 1 : -1       // the lit limb: right while waxing
