@@ -110,7 +110,7 @@ SolunarLookup::SolunarLookup() = default;
 
 SolunarLookup::~SolunarLookup() { qDeleteAll(m_days); }
 
-std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPosition &position, const DateTime &when)
+SolunarLookup::Day &SolunarLookup::dayOf(const QDate &date)
 {
     auto it = m_days.find(date.toJulianDay());
     if (it == m_days.end()) {
@@ -119,33 +119,36 @@ std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPos
         const double end = julianDayFromUnix(double(endSeconds));
         it = m_days.insert(date.toJulianDay(), new Day{start, end, detail::moonTrackOver(start, end)});
     }
-    const Day &day = **it;
+    return **it;
+}
+
+std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPosition &position, const DateTime &when)
+{
+    const Day &day = dayOf(date);
     const double t = julianDayFromUnix(double(when.microsecondsSinceEpoch()) / 1e6);
     const double hour = 1.0 / 24.0;
     const double epsilon = 1e-9; // the day's end belongs to the next day
     // An event of the day lies within half a period of `when`: the function changes sign on the
     // part of [t − half, t + half] inside the day.
-    auto crosses = [&](auto f, double half, bool wrapped) {
-        const double a = std::max(day.start, t - half);
-        const double b = std::min(day.end - epsilon, t + half);
-        if (a > b)
-            return false;
-        const double fa = f(a), fb = f(b);
-        if (wrapped)
-            return fa < 0 && fb >= 0 && fb - fa < 180.0; // no jump across ±180°
-        return (fa < 0) != (fb < 0);
-    };
+    // The hour angle passes 0° (overhead) or 180° (underfoot) within an hour of `when`, on the day.
+    {
+        const double a = std::max(day.start, t - hour);
+        const double b = std::min(day.end - epsilon, t + hour);
+        if (a <= b) {
+            const double ha = detail::hourAngle(day.moon.at(a), a, position.longitude);
+            const double hb = detail::hourAngle(day.moon.at(b), b, position.longitude);
+            for (const double passage : {0.0, 180.0}) {
+                const double fa = signedDegrees(ha - passage), fb = signedDegrees(hb - passage);
+                if (fa < 0 && fb >= 0 && fb - fa < 180.0) // no jump across ±180°
+                    return SolunarKind::major;
+            }
+        }
+    }
+    // The Moon rises or sets within half an hour of `when`, on the day.
+    const double a = std::max(day.start, t - hour / 2);
+    const double b = std::min(day.end - epsilon, t + hour / 2);
     const detail::Body moon{day.moon, true};
-    auto overhead = [&](double jd) {
-        return signedDegrees(detail::hourAngle(day.moon.at(jd), jd, position.longitude));
-    };
-    auto underfoot = [&](double jd) {
-        return signedDegrees(detail::hourAngle(day.moon.at(jd), jd, position.longitude) - 180.0);
-    };
-    auto up = [&](double jd) { return detail::aboveHorizon(moon, jd, position); };
-    if (crosses(overhead, hour, true) || crosses(underfoot, hour, true))
-        return SolunarKind::major;
-    if (crosses(up, hour / 2, false))
+    if (a <= b && (detail::aboveHorizon(moon, a, position) < 0) != (detail::aboveHorizon(moon, b, position) < 0))
         return SolunarKind::minor;
     return std::nullopt;
 }

@@ -74,6 +74,7 @@ public:
 
 private:
     struct Day;
+    Day &dayOf(const QDate &date);
     QHash<qint64, Day *> m_days;
 };
 

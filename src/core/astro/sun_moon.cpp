@@ -273,7 +273,7 @@ namespace detail {
 
 Track moonTrackOver(double start, double end)
 {
-    constexpr double step = 1.0 / 3.0;
+    constexpr double step = 0.5;
     const int count = std::clamp(int(std::ceil((end - start) / step - 1e-9)) + 3, 4, Track::kMax);
     return Track(start - step, step, count, [](double jd) {
         const MoonPosition m = moonPosition(ttOf(jd));

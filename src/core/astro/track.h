@@ -99,7 +99,7 @@ inline double aboveHorizon(const Body &body, double jd, const GeoPosition &at)
 }
 
 
-// A Moon track sampled every 8 hours and a Sun track every 12 hours over [start, end] (Julian
+// A Moon track sampled every 12 hours and a Sun track every 12 hours over [start, end] (Julian
 // days, UT) with a margin of one step either side.
 Track moonTrackOver(double start, double end);
 Track sunTrackOver(double start, double end);
