@@ -25,6 +25,9 @@
 //   lunkerlog-cli backup ROOT DEST
 //                             copy the library at ROOT into DEST (databases through SQLite's online
 //                             backup, safe while the app runs; photos incrementally)
+//   lunkerlog-cli sun-moon LAT LNG YYYY-MM-DD [--tz ZONE]
+//                             print the Sun and Moon values and solunar periods of that local day
+//                             at that place (no library), in ZONE or local time
 //
 // --service replaces the service base URL (https, or http on a loopback host only).
 // Exit status: 0 on success, 1 when the command failed (one line on stderr), 2 on a usage error.
@@ -33,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <QNetworkAccessManager>
@@ -55,6 +59,7 @@
 #include "backup_commands.h"
 #include "export_commands.h"
 #include "import_abort_point.h"
+#include "sun_moon_command.h"
 #include "venue_commands.h"
 #include "utils/dates.h"
 
@@ -302,6 +307,8 @@ void runExport(const Invocation &call, QTextStream &out)
     cli::exportJournal(graph.services(), *call.parser, out);
 }
 
+void runSunMoon(const Invocation &call, QTextStream &out) { cli::printSunMoon(call.args, *call.parser, out); }
+
 void runBackup(const Invocation &call, QTextStream &out)
 {
     const QString root = checkedRoot(call.args.at(0), false);
@@ -319,6 +326,8 @@ const QList<Command> &commands()
         {"export", {"ROOT"}, false, "export the catches as CSV, GPX, KML or GeoJSON, or their photos without location",
          runExport, cli::exportOptions(), cli::exportSynopsis(), cli::exportUsageProblem},
         {"backup", {"ROOT", "DEST"}, false, "copy the library at ROOT into DEST (safe while the app runs)", runBackup},
+        {"sun-moon", {"LAT", "LNG", "DATE"}, false, "print the day's sun and moon times and solunar periods", runSunMoon,
+         cli::sunMoonOptions(), cli::sunMoonSynopsis()},
     };
     return list;
 }
@@ -373,7 +382,7 @@ int main(int argc, char *argv[])
             parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, dump, import, venues, venues-sync, export or backup"),
+                                 QStringLiteral("init, dump, import, venues, venues-sync, export, backup or sun-moon"),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
     auto usageError = [&](const QString &why) {
@@ -382,13 +391,26 @@ int main(int argc, char *argv[])
         err << parser.helpText();
         return 2;
     };
-    if (!parser.parse(app.arguments()))
+    // A negative number ("-9.05", a longitude) is an argument, not an option: it is hidden from
+    // the parser behind a marker and given back among the positional arguments.
+    static const QRegularExpression negativeNumber(QStringLiteral("^-[0-9]+(\\.[0-9]*)?$"));
+    static const QString marker = QStringLiteral("\x01");
+    QStringList arguments = app.arguments();
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        if (negativeNumber.match(arguments.at(i)).hasMatch())
+            arguments[i] = marker + arguments.at(i);
+    }
+    if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
         out << parser.helpText();
         return 0;
     }
-    const QStringList positional = parser.positionalArguments();
+    QStringList positional = parser.positionalArguments();
+    for (QString &argument : positional) {
+        if (argument.startsWith(marker))
+            argument.remove(0, marker.size());
+    }
     const Command *command = nullptr;
     for (const Command &c : commands()) {
         if (!positional.isEmpty() && c.name == positional.first())

@@ -386,6 +386,11 @@ const QList<TourPage> &tourPages()
          }},
         {QStringLiteral("species_stats_patterns"), Start::shell, statsScrolledTo(QStringLiteral("species_stats_patterns"))},
         {QStringLiteral("species_stats_weather"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_pressure"))},
+        {QStringLiteral("species_stats_moon"), Start::shell, statsScrolledTo(QStringLiteral("stats_chart_moon"))},
+        {QStringLiteral("sun_moon_card"), Start::shell,
+         [](TourApp &app) {
+             return app.openPage(QStringLiteral("dev/SunMoonDemoPage.qml")) ? QString() : QStringLiteral("not opened");
+         }},
         {QStringLiteral("gallery"), Start::shell, gallery(false)},
         {QStringLiteral("gallery_map"), Start::shell, gallery(true)},
         {QStringLiteral("trip_detail"), Start::shell, tripDetail(TripSheet::none)},

@@ -1,5 +1,7 @@
 #include "fishing_calendar_state.h"
 
+#include "astro/sun_moon.h"
+
 #include <QJSValue>
 
 #include <algorithm>
@@ -110,6 +112,8 @@ QVariant CalendarCellModel::data(const QModelIndex &index, int role) const
     case TodayRole: return cell.today;
     case WeatherIconRole: return cell.weatherIcon;
     case VenueInitialRole: return cell.venueInitial;
+    case MoonPhaseRole: return cell.moonPhase;
+    case MoonPhaseNameRole: return cell.moonPhase < 0 ? QString() : astro::moonPhaseName(astro::MoonPhase(cell.moonPhase));
     case TripColorRole: return cell.hasTrip ? cell.background : QColor(Qt::transparent);
     default: return {};
     }
@@ -126,6 +130,8 @@ QHash<int, QByteArray> CalendarCellModel::roleNames() const
             {TodayRole, "today"},
             {WeatherIconRole, "weatherIcon"},
             {VenueInitialRole, "venueInitial"},
+            {MoonPhaseRole, "moonPhase"},
+            {MoonPhaseNameRole, "moonPhaseName"},
             {TripColorRole, "tripColor"}};
 }
 

@@ -48,6 +48,8 @@ public:
         TodayRole,
         WeatherIconRole,
         VenueInitialRole,
+        MoonPhaseRole,
+        MoonPhaseNameRole,
         TripColorRole, // count colour with the selection's alpha; transparent without a trip
     };
     using QAbstractListModel::QAbstractListModel;

@@ -87,6 +87,10 @@ void SpeciesStatsState::refresh()
                        QStringLiteral("Catches by the day's conditions"), true),
         chartToVariant(charts.speciesShare, QStringLiteral("species"), QStringLiteral("Species share"),
                        QStringLiteral("Share of the catches with a species"), true),
+        chartToVariant(charts.byMoonPhase, QStringLiteral("moon"), QStringLiteral("Moon phase"),
+                       QStringLiteral("Catches by moon phase"), true),
+        chartToVariant(charts.bySolunarPeriod, QStringLiteral("solunar"), QStringLiteral("Solunar periods"),
+                       QStringLiteral("Catches inside vs outside solunar periods (about 6 of 24 hours)"), true),
     };
     Q_EMIT statsChanged();
 }

@@ -234,6 +234,15 @@ QStringList TripDetailState::catchIds() const
     return ids;
 }
 
+QVariantList TripDetailState::catchTimes() const
+{
+    QVariantList out;
+    if (m_entry)
+        for (const Catch &c : m_entry->catches)
+            out.append(QVariantMap{{QStringLiteral("title"), c.title}, {QStringLiteral("date"), c.date.toQDateTime()}});
+    return out;
+}
+
 bool TripDetailState::mapTilesEnabled() const
 {
     return m_settings ? m_settings->state().mapTilesEnabled : true;

@@ -76,6 +76,9 @@ class TripDetailState : public QObject {
     Q_PROPERTY(bool venueNotInLibrary READ venueNotInLibrary NOTIFY changed)
     Q_PROPERTY(QStringList libraryVenueNames READ libraryVenueNames NOTIFY changed) // sorted
     Q_PROPERTY(QString suggestedVenueName READ suggestedVenueName NOTIFY changed)   // nearest, or ""
+    // The day shown (local midnight) and its catches as [{title, date}], for the Sun & Moon card.
+    Q_PROPERTY(QDateTime shownDay READ currentDay NOTIFY changed)
+    Q_PROPERTY(QVariantList catchTimes READ catchTimes NOTIFY changed)
     Q_PROPERTY(double latitude READ latitude NOTIFY changed)
     Q_PROPERTY(double longitude READ longitude NOTIFY changed)
 
@@ -116,6 +119,7 @@ public:
     QVariantList weatherChips() const;
     QString catchCountText() const;
     QStringList catchIds() const;
+    QVariantList catchTimes() const;
     bool mapTilesEnabled() const;
     QVariantList catchPoints() const;
     QVariantList boundary() const;

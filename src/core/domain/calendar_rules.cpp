@@ -1,5 +1,7 @@
 #include "domain/calendar_rules.h"
 
+#include "astro/sun_moon.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -188,6 +190,9 @@ QList<DayCell> monthCells(int year, int month, const CalendarTrips &tripsByDay,
                 cell.date = midnight(date);
                 cell.selected = selected && *selected == date;
                 cell.today = date == today;
+                const astro::MoonPhase phase = astro::moonPhaseOn(date);
+                if (astro::isPrincipalPhase(phase))
+                    cell.moonPhase = int(phase);
                 if (const TripWithCatches *trip = tripsByDay.find(cell.date)) {
                     cell.hasTrip = true;
                     cell.catchCount = int(trip->catches.size());

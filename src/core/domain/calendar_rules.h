@@ -84,6 +84,9 @@ struct DayCell {
     QString weatherIcon;  // "" when the trip has no code with an icon
     QString venueInitial; // first character of the venue name, upper-cased; "" without venue
     QColor background;    // tripBackground; invalid without a trip (the cell then draws hover only)
+    // The moon phase (astro::MoonPhase) on the local days of New Moon, First Quarter, Full Moon
+    // and Last Quarter; -1 on the other days and placeholders.
+    int moonPhase = -1;
     bool operator==(const DayCell &) const = default;
 };
 QList<DayCell> monthCells(int year, int month, const CalendarTrips &tripsByDay,

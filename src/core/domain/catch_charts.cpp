@@ -1,5 +1,7 @@
 #include "domain/catch_charts.h"
 
+#include "astro/solunar.h"
+#include "astro/sun_moon.h"
 #include "utils/units.h"
 #include "utils/weather_codes.h"
 
@@ -238,6 +240,59 @@ CatchChart byConditionOf(const QList<CatchFacts> &catches)
     return chart;
 }
 
+// Shows each bar's share of the chart's catches as its value, its count and share in its detail.
+void showShares(CatchChart &chart)
+{
+    for (ChartBar &bar : chart.bars) {
+        const QString percent = whole(100.0 * bar.count / std::max(1, chart.total)) + QLatin1Char('%');
+        bar.valueText = percent;
+        bar.detail = countDetail(bar.label, bar.count) + QStringLiteral(" (") + percent + QLatin1Char(')');
+    }
+}
+
+CatchChart byMoonPhaseOf(const QList<Catch> &catches, const QList<CatchFacts> &facts)
+{
+    CatchChart chart;
+    for (int i = 0; i < 8; ++i) {
+        const QString name = astro::moonPhaseName(astro::MoonPhase(i));
+        chart.bars.append({name, name, {}, 0, {}, {}});
+    }
+    QHash<int, int> phaseOfDay; // local day key → phase; the phase is the same all over the world
+    for (qsizetype i = 0; i < catches.size(); ++i) {
+        const Fields &day = facts.at(i).local;
+        const int key = dayKeyOf(day);
+        auto it = phaseOfDay.find(key);
+        if (it == phaseOfDay.end())
+            it = phaseOfDay.insert(key, int(astro::moonPhaseOn(QDate(day.year, day.month, day.day))));
+        ++chart.bars[*it].count;
+    }
+    finish(chart);
+    if (chart.isEmpty())
+        chart.emptyText = kNoCatches;
+    return chart;
+}
+
+CatchChart bySolunarPeriodOf(const QList<Catch> &catches, const QList<CatchFacts> &facts)
+{
+    CatchChart chart;
+    chart.bars = {{QStringLiteral("Major period"), QStringLiteral("Major"), {}, 0, {}, {}},
+                  {QStringLiteral("Minor period"), QStringLiteral("Minor"), {}, 0, {}, {}},
+                  {QStringLiteral("Outside the periods"), QStringLiteral("Outside"), {}, 0, {}, {}}};
+    astro::SolunarLookup lookup;
+    for (qsizetype i = 0; i < catches.size(); ++i) {
+        const Catch &c = catches.at(i);
+        const Fields &local = facts.at(i).local;
+        const std::optional<astro::SolunarKind> kind =
+            lookup.kindAt(QDate(local.year, local.month, local.day), {c.latitude, c.longitude}, c.date);
+        ++chart.bars[!kind ? 2 : *kind == astro::SolunarKind::major ? 0 : 1].count;
+    }
+    finish(chart);
+    showShares(chart);
+    if (chart.isEmpty())
+        chart.emptyText = kNoCatches;
+    return chart;
+}
+
 } // namespace
 
 bool tripHasWeather(const FishingTrip &t) { return hasWeather(t); }
@@ -257,6 +312,13 @@ CatchChart catchesByPressure(const QList<Catch> &catches, const QList<FishingTri
 CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTrip> &trips)
 {
     return byConditionOf(factsOf(catches, trips, true));
+}
+
+CatchChart catchesByMoonPhase(const QList<Catch> &catches) { return byMoonPhaseOf(catches, factsOf(catches, {}, false)); }
+
+CatchChart catchesBySolunarPeriod(const QList<Catch> &catches)
+{
+    return bySolunarPeriodOf(catches, factsOf(catches, {}, false));
 }
 
 CatchChart speciesShare(const QList<SpeciesStats> &speciesStats)
@@ -286,5 +348,5 @@ CatchCharts computeCatchCharts(const QList<Catch> &catches, const QList<FishingT
 {
     const QList<CatchFacts> facts = factsOf(catches, trips, true);
     return {perMonthOf(facts, now, catch_charts::kMonths), byHourOf(facts), byPressureOf(facts), byConditionOf(facts),
-            speciesShare(speciesStats)};
+            speciesShare(speciesStats), byMoonPhaseOf(catches, facts), bySolunarPeriodOf(catches, facts)};
 }

@@ -41,6 +41,8 @@ struct CatchCharts {
     CatchChart byPressure;
     CatchChart byCondition;
     CatchChart speciesShare;
+    CatchChart byMoonPhase;
+    CatchChart bySolunarPeriod;
 
     bool operator==(const CatchCharts &) const = default;
 };
@@ -67,6 +69,13 @@ CatchChart catchesByCondition(const QList<Catch> &catches, const QList<FishingTr
 // Each species' share of the catches that have a species, in the order of `speciesStats`
 // (most catches first); beyond kMaxShareBars the rest are one "Other" bar.
 CatchChart speciesShare(const QList<SpeciesStats> &speciesStats);
+
+// Catches by the moon phase of their local day (astro::moonPhaseOn): eight bars, New Moon to
+// Waning Crescent.
+CatchChart catchesByMoonPhase(const QList<Catch> &catches);
+// Catches inside a major solunar period, inside a minor one (and no major one), and outside the
+// periods, from the capture time and the Sun and Moon of the catch's local day at its position.
+CatchChart catchesBySolunarPeriod(const QList<Catch> &catches);
 
 CatchCharts computeCatchCharts(const QList<Catch> &catches, const QList<FishingTrip> &trips,
                                const QList<SpeciesStats> &speciesStats, const DateTime &now);

@@ -84,6 +84,7 @@ void TestTour::everyPageSizeAndTheme()
                                "map_venue_card", "map_legend_hidden", "venues", "venues_filters", "venues_empty",
                                "catalog", "catalog_detail", "first_run_prompt",
                                "species_stats", "species_stats_patterns", "species_stats_weather",
+                               "species_stats_moon", "sun_moon_card",
                                "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
                                "trip_detail_venue_picker"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);

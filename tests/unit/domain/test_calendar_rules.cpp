@@ -66,6 +66,7 @@ private Q_SLOTS:
     void countColours_data();
     void countColours();
     void cellFlags();
+    void moonPhaseOnPrincipalDays();
     void weekRowTexts();
     void speciesSummary_data();
     void speciesSummary();
@@ -268,6 +269,19 @@ void TestCalendarRules::cellFlags()
     for (const DayCell &c : cells)
         selectedCount += c.selected ? 1 : 0;
     QCOMPARE(selectedCount, 1);
+}
+
+void TestCalendarRules::moonPhaseOnPrincipalDays()
+{
+    // March 2025 (UTC, Dublin on GMT): first quarter 6th 16:32, full 14th 06:55, last quarter
+    // 22nd 11:29, new 29th 10:58. Placeholders and the other days carry none.
+    const QList<DayCell> cells = monthCells(2025, 3, {}, std::nullopt, day(2025, 3, 1));
+    QMap<int, int> phases;
+    for (const DayCell &c : cells) {
+        if (c.moonPhase >= 0)
+            phases.insert(c.day, c.moonPhase);
+    }
+    QCOMPARE(phases, (QMap<int, int>{{6, 2}, {14, 4}, {22, 6}, {29, 0}}));
 }
 
 void TestCalendarRules::weekRowTexts()

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void pressureEmptyTexts();
     void conditionsRankedWithOther();
     void speciesShareWithOther();
+    void moonPhaseOfTheLocalDay();
+    void solunarPeriodsAtTheCatchPosition();
 };
 
 void TestCatchCharts::monthsAcrossAYearBoundary()
@@ -215,6 +217,41 @@ void TestCatchCharts::speciesShareWithOther()
     QCOMPARE(chart.total, 21);
 
     QCOMPARE(speciesShare({}).emptyText, QStringLiteral("No species recorded yet"));
+}
+
+void TestCatchCharts::moonPhaseOfTheLocalDay()
+{
+    // Full moon 2025-03-14 06:55 UTC, new moon 2025-03-29 10:58 UTC (the tests run in Dublin).
+    const CatchChart chart = catchesByMoonPhase({at(DateTime::local(2025, 3, 14, 23, 30)), at(DateTime::local(2025, 3, 29, 1)),
+                                                 at(DateTime::local(2025, 3, 29, 22)), at(DateTime::local(2025, 3, 15, 0, 5)),
+                                                 at(DateTime::local(2025, 3, 31, 12))});
+    QCOMPARE(labels(chart).first(), QStringLiteral("New Moon"));
+    QCOMPARE(labels(chart).last(), QStringLiteral("Waning Crescent"));
+    QCOMPARE(counts(chart), (QList<int>{2, 1, 0, 0, 1, 1, 0, 0}));
+    QCOMPARE(catchesByMoonPhase({}).emptyText, QStringLiteral("No catches recorded yet"));
+}
+
+void TestCatchCharts::solunarPeriodsAtTheCatchPosition()
+{
+    // Galway, 21 June 2024 (local): moon overhead 00:38, moonset 03:47, underfoot 13:07,
+    // moonrise 22:36 (reference times of the sun and moon tests).
+    auto galway = [](const DateTime &when) {
+        Catch c = at(when);
+        c.latitude = 53.2707;
+        c.longitude = -9.0568;
+        return c;
+    };
+    Catch elsewhere = at(DateTime::local(2024, 6, 21, 0, 40)); // the same time on the other side of the world
+    elsewhere.latitude = -33.87;
+    elsewhere.longitude = 151.21;
+    const CatchChart chart = catchesBySolunarPeriod({galway(DateTime::local(2024, 6, 21, 0, 40)),
+                                                     galway(DateTime::local(2024, 6, 21, 13, 50)),
+                                                     galway(DateTime::local(2024, 6, 21, 3, 55)),
+                                                     galway(DateTime::local(2024, 6, 21, 22, 50)),
+                                                     galway(DateTime::local(2024, 6, 21, 8, 0)), elsewhere});
+    QCOMPARE(labels(chart), (QStringList{"Major period", "Minor period", "Outside the periods"}));
+    QCOMPARE(counts(chart), (QList<int>{2, 2, 2}));
+    QCOMPARE(chart.bars.at(0).valueText, QStringLiteral("33%"));
 }
 
 QTEST_GUILESS_MAIN(TestCatchCharts)

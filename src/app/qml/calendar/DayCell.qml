@@ -2,7 +2,8 @@ import QtQuick
 import Lunkerlog
 
 // One day of the month grid: a rounded box coloured by the day's trip (catch count), with the
-// day number, the number of catches, the weather icon and a venue badge. Decoration changes
+// day number, the number of catches, the weather icon, a venue badge and, on New Moon, quarter and
+// Full Moon days, the moon phase icon. Decoration changes
 // animate over 150 ms; hovering a day without a trip shows the highest surface-container colour.
 Item {
     id: cell
@@ -15,6 +16,8 @@ Item {
     property bool today: false
     property string weatherIcon: ""
     property string venueInitial: ""
+    property int moonPhase: -1 // on New Moon, quarter and Full Moon days; -1 otherwise
+    property string moonPhaseName: ""
     property string colorMode: "catchCount"
     readonly property bool hovered: mouse.containsMouse
 
@@ -22,6 +25,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: day + (hasTrip ? ", " + catchCount + (catchCount === 1 ? " catch" : " catches") : "")
+                     + (moonPhaseName !== "" ? ", " + moonPhaseName : "")
 
     readonly property color _hoverColor: Theme.colors.surfaceContainerHighest
     readonly property color _primary: Theme.colors.primary
@@ -71,6 +75,17 @@ Item {
                 text: cell.weatherIcon
                 font.pixelSize: 10
             }
+        }
+
+        MoonPhaseIcon {
+            objectName: "day_cell_moon"
+            visible: cell.moonPhase >= 0
+            phase: Math.max(0, cell.moonPhase)
+            width: 10
+            height: 10
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: 3
         }
 
         Rectangle {

@@ -232,6 +232,8 @@ ColumnLayout {
                     today: slot.model.today
                     weatherIcon: slot.model.weatherIcon
                     venueInitial: slot.model.venueInitial
+                    moonPhase: slot.model.moonPhase
+                    moonPhaseName: slot.model.moonPhaseName
                     colorMode: root.colorMode
                     onTapped: root.daySelected(slot.model.date)
                 }

@@ -140,6 +140,16 @@ AppPage {
                     onEditRequested: weatherSheet.openFor(st.weatherForm())
                 }
 
+                SunMoonCard {
+                    objectName: "trip_sun_moon"
+                    Layout.fillWidth: true
+                    visible: st.found
+                    date: st.shownDay
+                    latitude: st.latitude
+                    longitude: st.longitude
+                    catches: st.catchTimes
+                }
+
                 Divider { Layout.fillWidth: true }
 
                 Text {
