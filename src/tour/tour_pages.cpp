@@ -281,6 +281,10 @@ std::function<QString(TourApp &)> mapPage(MapTourView view)
                 return QStringLiteral("the venue card is not shown");
         }
         app.settle(400); // the thumbnail of a catch card
+        return QString();
+    };
+}
+
 // The venues destination from a known state: My Venues without filters (or with `search` typed
 // and the type filter `type`), the filter panel as `filters` says, on tab `tab`.
 struct VenuesView {
@@ -352,12 +356,7 @@ QString firstRunPrompt(TourApp &app)
 
 } // namespace
 
-// A page opened over the shell is one more row, for example:
-//   {"trip_detail", Start::shell, [](TourApp &app) {
-//        const QVariantMap day{{"day", <the newest trip's day from app.services().trips()>}};
-//        return app.openPage(QStringLiteral("screens/TripDetailPage.qml"), day) ? QString()
-//                                                                               : QStringLiteral("not opened");
-//    }},
+// A page opened over the shell is one more row (see tripDetail above).
 const QList<TourPage> &tourPages()
 {
     static const QList<TourPage> pages = {

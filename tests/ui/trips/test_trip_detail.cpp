@@ -301,6 +301,10 @@ void TestTripDetail::deletingACatchAndUndo()
     TripDetailState *st = pageState(app);
     const QString second = st->catchIds().at(1);
     QVERIFY(!shown(app, "edit_catch_" + second)); // no edit sheet yet
+    // The catches are the last part of the details: scroll to the end.
+    QQuickItem *details = app.findItem("trip_details");
+    details->setProperty("contentY", std::max(0.0, details->property("contentHeight").toReal() - details->height()));
+    app.settle(100);
     LogCapture log;
     QVERIFY(app.click("delete_catch_" + second));
     QTRY_VERIFY(app.services().prompts().asking());
