@@ -221,15 +221,19 @@ int main(int argc, char **argv)
     if (phaseAt > 0 && photosAt > 0 && photosAt + 1 < args.size() && phaseAt + 1 < args.size())
         return runPhase(args.at(phaseAt + 1), args.at(photosAt + 1));
 
-    QTemporaryDir work;
+    // `--work DIR` keeps the photos between runs (the thumbnail cache is emptied for each run).
+    QTemporaryDir temporary;
+    const qsizetype workAt = args.indexOf(QStringLiteral("--work"));
+    const QDir work(workAt > 0 && workAt + 1 < args.size() ? args.at(workAt + 1) : temporary.path());
     const QString photos = work.filePath(QStringLiteral("photos"));
     const QString cache = work.filePath(QStringLiteral("cache"));
+    QDir(cache).removeRecursively();
     QDir().mkpath(photos);
     QDir().mkpath(cache);
     QElapsedTimer making;
     making.start();
     for (int n = 0; n < kPhotos; ++n)
-        if (!writePhoto(photoPath(photos, n), n))
+        if (!QFileInfo::exists(photoPath(photos, n)) && !writePhoto(photoPath(photos, n), n))
             return 1;
     std::printf("bench_trips_grid: %d catches over %d days, %d distinct 4032 x 3024 JPEGs (made in %lld ms), "
                 "window 1280 x 800\n",

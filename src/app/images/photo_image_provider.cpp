@@ -92,18 +92,32 @@ private:
     std::shared_ptr<const ThumbnailCache> m_cache;
 };
 
+// Lives as a child of the engine; its destruction stops the decoding workers.
+class WorkerStop : public QObject {
+public:
+    WorkerStop(std::shared_ptr<QThreadPool> pool, QObject *engine) : QObject(engine), m_pool(std::move(pool)) {}
+    ~WorkerStop() override
+    {
+        m_pool->clear();
+        m_pool->waitForDone();
+    }
+
+private:
+    std::shared_ptr<QThreadPool> m_pool;
+};
+
 } // namespace
 
 PhotoImageProvider::PhotoImageProvider(Resolver resolver, std::shared_ptr<const ThumbnailCache> cache)
     : m_resolver(std::move(resolver)), m_cache(std::move(cache))
 {
-    m_pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+    m_pool->setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
 }
 
 PhotoImageProvider::~PhotoImageProvider()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    m_pool->clear();
+    m_pool->waitForDone();
 }
 
 void PhotoImageProvider::setResolver(Resolver resolver)
@@ -156,7 +170,7 @@ QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id,
 {
     auto *response = new PhotoImageResponse();
     const QString photoPath = pathFromId(id);
-    m_pool.start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache));
+    m_pool->start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache));
     return response;
 }
 
@@ -164,6 +178,7 @@ PhotoImageProvider *PhotoImageProvider::install(QQmlEngine &engine, Resolver res
 {
     auto *provider = new PhotoImageProvider(std::move(resolver));
     engine.addImageProvider(QString::fromLatin1(kProviderId), provider);
+    new WorkerStop(provider->m_pool, &engine);
     return provider;
 }
 

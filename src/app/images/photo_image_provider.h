@@ -56,12 +56,17 @@ public:
     static QImage load(const QString &filePath, const QSize &requestedSize, const ThumbnailCache *cache,
                        QString *error = nullptr);
 
-    // Registers a provider under "photo" on `engine` (which takes ownership) and returns it.
+    // Registers a provider under "photo" on `engine` (which takes ownership) and returns it. The
+    // engine's destruction cancels queued decodes and waits for running ones: Qt Quick may keep
+    // the provider itself alive past the engine, and decodes must not outlive the application.
     static PhotoImageProvider *install(QQmlEngine &engine, Resolver resolver = {});
+
+    // The decoding workers (for tests that check nothing runs after the engine has gone).
+    std::weak_ptr<QThreadPool> workers() const { return m_pool; }
 
 private:
     mutable QMutex m_mutex;
     Resolver m_resolver;
     std::shared_ptr<const ThumbnailCache> m_cache;
-    QThreadPool m_pool;
+    std::shared_ptr<QThreadPool> m_pool = std::make_shared<QThreadPool>();
 };

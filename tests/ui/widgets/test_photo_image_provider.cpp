@@ -26,6 +26,7 @@ private Q_SLOTS:
     void responses();
     void platformImage_data();
     void platformImage();
+    void closingTheEngineStopsDecodes();
 
 private:
     QString writePhoto(const QString &relative, QSize size);
@@ -185,6 +186,39 @@ void TestPhotoImageProvider::platformImage()
         QVERIFY(view.findItem("platform_image_placeholder")->isVisible());
         QVERIFY(!image->isVisible());
     }
+}
+
+// A window closed while photos are decoding: once the engine is gone no decode may still run (it
+// would write into a cache and read image plugins that the exiting process is tearing down).
+void TestPhotoImageProvider::closingTheEngineStopsDecodes()
+{
+    for (int i = 0; i < 8; ++i) // large enough that decoding them keeps the workers busy a while
+        QVERIFY(!writePhoto(QStringLiteral("photos/big/%1.jpg").arg(i), QSize(6000, 4000)).isEmpty());
+    QTemporaryDir pageDir;
+    const QString pagePath = pageDir.filePath("Page.qml");
+    QFile page(pagePath);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("import QtQuick\nimport Lunkerlog\n"
+               "Row {\n  Repeater { model: 8\n"
+               "    PlatformImage { width: 100; height: 60; imageWidth: 1200; path: \"photos/big/\" + index + \".jpg\" }\n"
+               "  }\n}\n");
+    page.close();
+
+    std::weak_ptr<QThreadPool> workers;
+    QmlPageView::Options options;
+    options.size = QSize(200, 200);
+    const QString root = m_library.path();
+    options.setupEngine = [root, &workers](QQmlEngine &engine) {
+        workers = PhotoImageProvider::install(engine, [root](const QString &relative) {
+                      return QDir(root).filePath(relative);
+                  })->workers();
+    };
+    auto view = std::make_unique<QmlPageView>(QUrl::fromLocalFile(pagePath), options);
+    QVERIFY2(view->isReady(), qPrintable(view->errors()));
+    QTRY_VERIFY_WITH_TIMEOUT(workers.lock() && workers.lock()->activeThreadCount() > 0, 10000);
+    view.reset();
+    const std::shared_ptr<QThreadPool> pool = workers.lock();
+    QVERIFY(!pool || pool->activeThreadCount() == 0);
 }
 
 QTEST_MAIN(TestPhotoImageProvider)
