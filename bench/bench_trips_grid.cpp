@@ -3,6 +3,7 @@
 //   - first frame of the grid with the photos of every visible card shown, from a cold thumbnail
 //     cache (target ≤ 300 ms) and from a warm one (target ≤ 60 ms), each in a fresh process so
 //     that no in-memory image cache helps;
+//     (BENCH_TRACE=1 prints when each photo arrives);
 //   - the longest UI-thread stall while the grid is scrolled from top to bottom (target ≤ 50 ms),
 //     measured by a 1 ms timer on the UI thread.
 // Without arguments it makes the photos and a thumbnail cache folder, then runs itself twice
@@ -150,6 +151,12 @@ int runPhase(const QString &phase, const QString &photos)
     while (clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         std::tie(shown, ready) = visiblePhotos(window);
+        static int lastReady = -1, lastShown = -1;
+        if (qEnvironmentVariableIsSet("BENCH_TRACE") && (ready != lastReady || shown != lastShown)) {
+            std::printf("    %lld ms: %d shown, %d ready\n", static_cast<long long>(clock.elapsed()), shown, ready);
+            lastReady = ready;
+            lastShown = shown;
+        }
         if (shown > 0 && ready == shown) {
             const int before = frames;
             while (frames == before && clock.elapsed() < 20000)

@@ -236,11 +236,12 @@ void TestShellImport::progressViewWhileSyncing()
     LogCapture log;
 
     QVERIFY(chooseImport(app, "import_folder"));
-    QTRY_VERIFY(silent.connections() > 0);
+    // The hidden map asks the same server for tiles, so a connection alone does not say the sync
+    // has reached its weather requests: its progress does.
     SyncNotifier &sync = app.services().sync();
-    QVERIFY(sync.isSyncing());
+    QTRY_VERIFY(sync.isSyncing());
     QCOMPARE(visibleText(app, "sync_loading_title"), QStringLiteral("Loading catches..."));
-    QCOMPARE(visibleText(app, "sync_progress_text"), QStringLiteral("3 of 4 images"));
+    QTRY_COMPARE(visibleText(app, "sync_progress_text"), QStringLiteral("3 of 4 images"));
     QCOMPARE(app.findItem("sync_progress_bar")->property("value").toDouble(), 0.75);
     QVERIFY(!shown(app, "destination_Home"));
 

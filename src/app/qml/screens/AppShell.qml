@@ -128,9 +128,10 @@ Item {
 
     Component {
         id: destinationsComponent
-        StackLayout {
+        // Every destination keeps the full size while hidden, so the one shown next is already
+        // laid out (a grid sized to nothing would rebuild its cards and reload their photos).
+        Item {
             objectName: "shellContent"
-            currentIndex: Navigation.index
             Repeater {
                 model: shell.destinations
                 Item {
@@ -138,6 +139,8 @@ Item {
                     required property var modelData
                     required property int index
                     objectName: "destination_" + modelData.label
+                    anchors.fill: parent
+                    visible: Navigation.index === index
                     // Catches: the trips screen.
                     Loader {
                         anchors.fill: parent

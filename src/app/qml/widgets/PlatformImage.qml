@@ -14,6 +14,9 @@ Item {
     property Component failure: defaultFailure
     property real radius: 0
     readonly property int status: path === "" ? Image.Error : image.status
+    // A finite width that is not known yet (a delegate before its first layout) requests nothing:
+    // asking now would decode the whole photo for a request dropped a moment later.
+    readonly property bool _waitingForWidth: isFinite(imageWidth) && imageWidth <= 0
     readonly property alias image: image
 
     implicitWidth: isFinite(imageWidth) ? imageWidth : image.implicitWidth
@@ -31,7 +34,7 @@ Item {
         id: image
         objectName: "platform_image"
         anchors.fill: parent
-        source: root.path !== "" ? "image://photo/" + encodeURIComponent(root.path) : ""
+        source: root.path !== "" && !root._waitingForWidth ? "image://photo/" + encodeURIComponent(root.path) : ""
         sourceSize.width: isFinite(root.imageWidth) && root.imageWidth > 0 ? Math.ceil(root.imageWidth) : 0
         fillMode: root.fillMode
         asynchronous: true
