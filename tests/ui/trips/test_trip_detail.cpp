@@ -5,6 +5,9 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <SQLiteCpp/Database.h>
+#include <nlohmann/json.hpp>
+
 #include "app_fixture.h"
 #include "services/database_service.h"
 #include "trip_detail_state.h"
@@ -147,6 +150,7 @@ private Q_SLOTS:
     void stepsThroughTheTripsWithoutVenue();
     void weatherEditKeepsWhatWasNotTouched();
     void venuePickerSetsAndClears();
+    void venuePickerDownloadsANearbyVenue();
     void deletingACatchAndUndo();
     void deletingAPlaceholderDayAndUndo();
 };
@@ -291,6 +295,81 @@ void TestTripDetail::venuePickerSetsAndClears()
     blockingWait(st->setVenueNameNow(QString()));
     QTRY_COMPARE(st->venueBoxTitle(), QStringLiteral("No venue set"));
     QVERIFY(!app.services().trips().getTripByDateFromState(DateTime::local(2025, 5, 14))->venueName);
+}
+
+// The catalogue's venues near the trip that the library lacks are offered, saved when tapped and
+// chosen; a failed save is reported and leaves the row usable again.
+void TestTripDetail::venuePickerDownloadsANearbyVenue()
+{
+    using json = nlohmann::ordered_json;
+    auto package = [](const char *id, const char *name, const char *region) {
+        return json{{"id", id}, {"name", name}, {"type", "river"}, {"region", region}, {"countryCode", "IE"},
+                    {"latitude", 53.01}, {"longitude", -8.01}, {"fishSpecies", json::array()}, {"version", 3},
+                    {"pois", json::array()}};
+    };
+    const json nearby = json::array({package("c1", "lough derg", "Clare"), package("c2", "River Suck", "Galway"),
+                                     package("c3", "Camlin", "")});
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    app.server.setHandler([nearby](const testsupport::RecordedRequest &r) {
+        if (r.path == "/api/venues/nearby")
+            return testsupport::CannedReply{200, QByteArray::fromStdString(nearby.dump())};
+        return testsupport::CannedReply{404, "{}"};
+    });
+    QVERIFY2(start(app, 1280), qPrintable(app.errors()));
+    QVERIFY(openCard(app, "trip_card_2025-5-14"));
+    TripDetailState *st = pageState(app);
+    QVERIFY(app.click("trip_set_venue"));
+    QObject *sheet = app.window()->findChild<QObject *>("venue_picker_sheet");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+
+    // Only the names the library lacks (letter case aside), in found order, with type and region.
+    QTRY_VERIFY(shown(app, "venue_picker_download_River Suck"));
+    QVERIFY(shown(app, "venue_picker_download_label") && shown(app, "venue_picker_download_Camlin"));
+    QVERIFY(!shown(app, "venue_picker_download_lough derg"));
+    QCOMPARE(app.findItem("venue_picker_download_River Suck")->property("supportingText").toString(),
+             QString::fromUtf8("River \u00B7 Galway"));
+    QCOMPARE(app.findItem("venue_picker_download_Camlin")->property("supportingText").toString(), QStringLiteral("River"));
+    QCOMPARE(textOf(app, "venue_picker_suggestion"), QStringLiteral("Lough Derg")); // still offered
+    const auto asked = std::find_if(app.server.requests().cbegin(), app.server.requests().cend(),
+                                    [](const auto &r) { return r.path == "/api/venues/nearby"; });
+    QVERIFY(asked != app.server.requests().cend());
+    QCOMPARE(asked->query.queryItemValue("radiusKm").toDouble(), 10.0);
+    QCOMPARE(asked->query.queryItemValue("size").toInt(), 10);
+    QCOMPARE(asked->query.queryItemValue("lat").toDouble(), 53.0);
+    // A filter hides the catalogue section.
+    app.findItem("venue_picker_filter")->setProperty("text", "suck");
+    QTRY_VERIFY(!shown(app, "venue_picker_download_label"));
+    QVERIFY(!shown(app, "venue_picker_download_River Suck"));
+    app.findItem("venue_picker_filter")->setProperty("text", "");
+    QTRY_VERIFY(shown(app, "venue_picker_download_River Suck"));
+    app.settle(300);
+
+    // A store that refuses the venue: the failure is said and the row can be tapped again.
+    {
+        SQLite::Database db((app.rootPath() + "/Lunkerlog/venue.db").toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON venues BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+    QVERIFY(app.click("venue_picker_download_River Suck"));
+    QTRY_VERIFY(snackbarText(app).startsWith("Download failed: "));
+    QVERIFY(snackbarText(app).contains("disk is full"));
+    QCOMPARE(app.findItem("venue_picker_download_River Suck")->property("trailingBusy").toBool(), false);
+    QVERIFY(sheet->property("opened").toBool());
+    QVERIFY(!st->venueMatched());
+    {
+        SQLite::Database db((app.rootPath() + "/Lunkerlog/venue.db").toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse");
+    }
+
+    // Saved as a downloaded, shared venue and chosen for the trip.
+    QVERIFY(app.click("venue_picker_download_River Suck"));
+    QTRY_VERIFY(st->venueMatched());
+    QCOMPARE(st->venueName(), QStringLiteral("River Suck"));
+    QTRY_VERIFY(!sheet->property("opened").toBool());
+    const QList<Venue> library = app.services().venueList().venues();
+    const auto saved = std::find_if(library.cbegin(), library.cend(), [](const Venue &v) { return v.id == "c2"; });
+    QVERIFY(saved != library.cend());
+    QVERIFY(saved->isDownloaded);
+    QCOMPARE(saved->visibility, VenueVisibility::shared);
 }
 
 void TestTripDetail::deletingACatchAndUndo()

@@ -6,11 +6,14 @@ import Lunkerlog
 // A Material 3 list item: optional leading icon, a headline, optional supporting text and an
 // optional trailing icon; 56 high with one line, 72 with two. A highlighted item (the selected
 // one of a choice) stands on the secondary container colour with its trailing icon in primary.
+// A busy item shows a small progress circle in place of its trailing icon.
 T.ItemDelegate {
     id: item
     property string iconName: ""
     property string supportingText: ""
     property string trailingIconName: ""
+    property color iconColor: Theme.colors.onSurfaceVariant
+    property bool trailingBusy: false
 
     implicitWidth: 320
     implicitHeight: supportingText !== "" ? 72 : 56
@@ -25,7 +28,7 @@ T.ItemDelegate {
         Icon {
             visible: item.iconName !== ""
             name: item.iconName
-            color: Theme.colors.onSurfaceVariant
+            color: item.iconColor
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -46,8 +49,13 @@ T.ItemDelegate {
                 elide: Text.ElideRight
             }
         }
+        ProgressCircle {
+            visible: item.trailingBusy
+            size: 20
+            strokeWidth: 2
+        }
         Icon {
-            visible: item.trailingIconName !== ""
+            visible: item.trailingIconName !== "" && !item.trailingBusy
             name: item.trailingIconName
             color: item.highlighted ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }

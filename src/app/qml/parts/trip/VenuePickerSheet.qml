@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // "Select Venue": a filter over the library's venue names, "No venue" when the trip has one, the
+// catalogue's venues near the trip that the library lacks (saved into it when tapped), the
 // nearest library venue as a suggestion, and the library's names (the current one checked).
 // answered(name) gives the chosen name, "" for no venue; closing it otherwise answers nothing.
 BottomSheet {
@@ -24,10 +25,17 @@ BottomSheet {
         filterText = ""
         filter.text = ""
         open()
+        catalogue.opened(tripState.latitude, tripState.longitude, tripState.libraryVenueNames)
     }
     function choose(name) {
         close()
         answered(name)
+    }
+    onClosed: catalogue.closed()
+
+    VenuePickerState {
+        id: catalogue
+        onAnswered: name => sheet.choose(name)
     }
 
     Text {
@@ -52,6 +60,56 @@ BottomSheet {
         iconName: "clear"
         text: "No venue"
         onClicked: sheet.choose("")
+    }
+
+    RowLayout {
+        objectName: "venue_picker_searching"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        Layout.leftMargin: 16
+        visible: catalogue.searching && sheet.filterText === ""
+        spacing: 12
+        ProgressCircle {
+            size: 16
+            strokeWidth: 2
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Searching nearby venues..."
+            font: Typography.bodyMedium
+            color: Theme.colors.onSurfaceVariant
+        }
+    }
+
+    Text {
+        objectName: "venue_picker_download_label"
+        Layout.topMargin: 8
+        visible: catalogue.searched && catalogue.downloadable.length > 0 && sheet.filterText === ""
+        text: "Available to Download"
+        font: Typography.labelLarge
+        color: Theme.colors.onSurfaceVariant
+    }
+
+    Repeater {
+        model: catalogue.searched && sheet.filterText === "" ? catalogue.downloadable : []
+        delegate: ListItem {
+            required property var modelData
+            objectName: "venue_picker_download_" + modelData.name
+            Layout.fillWidth: true
+            iconName: modelData.icon
+            iconColor: Theme.colors.tertiary
+            text: modelData.name
+            supportingText: modelData.subtitle
+            trailingIconName: "download"
+            trailingBusy: catalogue.savingId === modelData.id
+            background: Rectangle {
+                radius: 12
+                color: Qt.rgba(Theme.colors.tertiaryContainer.r, Theme.colors.tertiaryContainer.g,
+                               Theme.colors.tertiaryContainer.b, 40 / 255)
+            }
+            onClicked: catalogue.save(modelData.id)
+        }
     }
 
     ListItem {
