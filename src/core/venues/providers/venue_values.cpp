@@ -3,6 +3,7 @@
 #include "utils/log.h"
 #include "utils/numbers.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -169,12 +170,13 @@ QList<int> recentVenueIndices(const QList<Venue> &venues, const QList<Catch> &ca
     return out;
 }
 
-int VenueSearch::_fuzzyScore(const QString &text, const QString &pattern)
+namespace {
+
+// _fuzzyScore on texts already lowered.
+int fuzzyLowered(QStringView t, QStringView p)
 {
-    if (pattern.isEmpty())
+    if (p.isEmpty())
         return 0;
-    const QString t = text.toLower();
-    const QString p = pattern.toLower();
     const qsizetype at = t.indexOf(p);
     if (at >= 0)
         return int(at);
@@ -189,18 +191,42 @@ int VenueSearch::_fuzzyScore(const QString &text, const QString &pattern)
     return cursor == p.size() ? 100 + gaps : -1;
 }
 
-int VenueSearch::_venueSearchScore(const Venue &venue, const QString &q)
+// A search text lowered and split into words once, to score every venue of the list with.
+struct PreparedQuery {
+    explicit PreparedQuery(const QString &query) : lowered(query.toLower())
+    {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        for (const QString &word : query.split(blanks, Qt::SkipEmptyParts))
+            words.append(word.toLower());
+    }
+    QString lowered;
+    QStringList words;
+};
+
+// The lowered label of each venue type, made once per search.
+class TypeLabels {
+public:
+    QStringView of(VenueType type)
+    {
+        auto it = m_labels.find(int(type));
+        if (it == m_labels.end())
+            it = m_labels.insert(int(type), venueTypeLabel(type).toLower());
+        return *it;
+    }
+
+private:
+    QHash<int, QString> m_labels;
+};
+
+int venueScore(const Venue &venue, const PreparedQuery &q, TypeLabels &types)
 {
-    if (q.isEmpty())
+    if (q.lowered.isEmpty())
         return 0;
-    const int n = _fuzzyScore(venue.name, q);
-    const int r = _fuzzyScore(venue.region, q);
-    const int t = _fuzzyScore(venueTypeLabel(venue.type), q);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = q.split(blanks, Qt::SkipEmptyParts);
-    const bool allWords = std::all_of(words.cbegin(), words.cend(), [&](const QString &w) {
-        return _fuzzyScore(venue.name, w) >= 0 || _fuzzyScore(venue.region, w) >= 0;
-    });
+    const QString name = venue.name.toLower();
+    const QString region = venue.region.toLower();
+    const int n = fuzzyLowered(name, q.lowered);
+    const int r = fuzzyLowered(region, q.lowered);
+    const int t = fuzzyLowered(types.of(venue.type), q.lowered);
     int best = -1;
     auto consider = [&best](int candidate) {
         if (best < 0 || candidate < best)
@@ -212,15 +238,33 @@ int VenueSearch::_venueSearchScore(const Venue &venue, const QString &q)
         consider(r + 50);
     if (t >= 0)
         consider(t + 50);
-    if (allWords && n < 0)
+    // Every word somewhere in the name or the region is a weak match of its own.
+    if (n < 0 && std::all_of(q.words.cbegin(), q.words.cend(), [&](const QString &w) {
+            return fuzzyLowered(name, w) >= 0 || fuzzyLowered(region, w) >= 0;
+        }))
         consider(400);
     return best;
+}
+
+} // namespace
+
+int VenueSearch::_fuzzyScore(const QString &text, const QString &pattern)
+{
+    return fuzzyLowered(text.toLower(), pattern.toLower());
+}
+
+int VenueSearch::_venueSearchScore(const Venue &venue, const QString &q)
+{
+    TypeLabels types;
+    return venueScore(venue, PreparedQuery(q), types);
 }
 
 QList<int> filteredVenueIndices(const QList<Venue> &venues, const VenueListFilters &f, const QList<int> &recent,
                                 const std::function<bool(int)> &hasCatches)
 {
     const QString q = f.searchQuery.trimmed();
+    const PreparedQuery prepared(q);
+    TypeLabels types;
     QList<QPair<int, int>> kept; // index, score
     for (int i = 0; i < venues.size(); ++i) {
         const Venue &v = venues[i];
@@ -234,7 +278,7 @@ QList<int> filteredVenueIndices(const QList<Venue> &venues, const VenueListFilte
             continue;
         if (f.withCatches && !hasCatches(i))
             continue;
-        const int score = VenueSearch::_venueSearchScore(v, q);
+        const int score = venueScore(v, prepared, types);
         if (score == -1)
             continue;
         kept.append({i, score});
