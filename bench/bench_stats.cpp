@@ -81,6 +81,17 @@ int main(int argc, char *argv[])
     out << "computeSpeciesStats: " << measure([&] { stats = computeSpeciesStats(catches, bests); }) << "\n";
     out << "computeCatchCharts: " << measure([&] { charts = computeCatchCharts(catches, trips, stats, now); })
         << "\n";
+    // Each chart alone, to see where the time goes.
+    const QList<QPair<const char *, std::function<void()>>> parts = {
+        {"per month", [&] { catchesPerMonth(catches, now, catch_charts::kMonths); }},
+        {"by hour", [&] { catchesByHour(catches); }},
+        {"by pressure", [&] { catchesByPressure(catches, trips); }},
+        {"by condition", [&] { catchesByCondition(catches, trips); }},
+        {"by moon phase", [&] { catchesByMoonPhase(catches); }},
+        {"by solunar period", [&] { catchesBySolunarPeriod(catches); }},
+    };
+    for (const auto &[name, run] : parts)
+        out << "  chart " << name << ": " << measure(run) << "\n";
     out << "all three (10,000 catches, " << trips.size() << " trips, " << stats.size() << " species; target 10 ms): "
         << measure([&] {
                bests = computePersonalBests(catches);

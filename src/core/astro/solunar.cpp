@@ -2,7 +2,11 @@
 
 #include "astro/track.h"
 
+#include <QMutex>
+
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstdlib>
 
 namespace astro {
@@ -106,20 +110,58 @@ struct SolunarLookup::Day {
     detail::Track moon;
 };
 
+namespace {
+
+// The Moon's track of every local day worked out so far in this process, by the day's bounds (so
+// a change of the zone makes new entries rather than reading stale ones). The statistics are
+// recomputed on every change of the journal; the Moon of a day does not change.
+struct DayCache {
+    QMutex mutex;
+    QHash<QPair<qint64, qint64>, std::shared_ptr<const SolunarLookup::Day>> days;
+};
+
+DayCache &dayCache()
+{
+    static DayCache cache;
+    return cache;
+}
+
+// Upper bounds, in degrees an hour, of how fast the Moon's hour angle grows (the Earth's turn,
+// 15.04°, less the Moon's own eastward motion) and how fast its altitude changes (its apparent
+// speed across the sky: the Earth's turn plus its own motion of at most 0.6°).
+constexpr double kMaxHourAngleRate = 15.1;
+constexpr double kMaxAltitudeRate = 15.7;
+
+constexpr qsizetype kMaxCachedDays = 50000; // beyond any journal; emptied rather than grown past it
+
+} // namespace
+
 SolunarLookup::SolunarLookup() = default;
 
-SolunarLookup::~SolunarLookup() { qDeleteAll(m_days); }
+SolunarLookup::~SolunarLookup() = default;
 
-SolunarLookup::Day &SolunarLookup::dayOf(const QDate &date)
+const SolunarLookup::Day &SolunarLookup::dayOf(const QDate &date)
 {
     auto it = m_days.find(date.toJulianDay());
-    if (it == m_days.end()) {
-        const auto [startSeconds, endSeconds] = dayBounds(date);
-        const double start = julianDayFromUnix(double(startSeconds));
-        const double end = julianDayFromUnix(double(endSeconds));
-        it = m_days.insert(date.toJulianDay(), new Day{start, end, detail::moonTrackOver(start, end)});
+    if (it != m_days.end())
+        return **it;
+    const QPair<qint64, qint64> bounds = dayBounds(date);
+    DayCache &cache = dayCache();
+    std::shared_ptr<const Day> day;
+    {
+        QMutexLocker lock(&cache.mutex);
+        day = cache.days.value(bounds);
     }
-    return **it;
+    if (!day) {
+        const double start = julianDayFromUnix(double(bounds.first));
+        const double end = julianDayFromUnix(double(bounds.second));
+        day = std::make_shared<const Day>(Day{start, end, detail::moonTrackOver(start, end)});
+        QMutexLocker lock(&cache.mutex);
+        if (cache.days.size() >= kMaxCachedDays)
+            cache.days.clear();
+        cache.days.insert(bounds, day);
+    }
+    return **m_days.insert(date.toJulianDay(), day);
 }
 
 std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPosition &position, const DateTime &when)
@@ -134,7 +176,12 @@ std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPos
     {
         const double a = std::max(day.start, t - hour);
         const double b = std::min(day.end - epsilon, t + hour);
-        if (a <= b) {
+        // Most instants are far from a passage: one look at the middle of the window rules it
+        // out when the hour angle cannot reach 0° or 180° before either end.
+        const double middle = (a + b) / 2;
+        const double reach = kMaxHourAngleRate * (b - a) / 2 / hour + 0.5;
+        const double hm = a <= b ? detail::hourAngle(day.moon.at(middle), middle, position.longitude) : 0.0;
+        if (a <= b && (std::abs(signedDegrees(hm)) <= reach || std::abs(signedDegrees(hm - 180.0)) <= reach)) {
             const double ha = detail::hourAngle(day.moon.at(a), a, position.longitude);
             const double hb = detail::hourAngle(day.moon.at(b), b, position.longitude);
             for (const double passage : {0.0, 180.0}) {
@@ -148,7 +195,12 @@ std::optional<SolunarKind> SolunarLookup::kindAt(const QDate &date, const GeoPos
     const double a = std::max(day.start, t - hour / 2);
     const double b = std::min(day.end - epsilon, t + hour / 2);
     const detail::Body moon{day.moon, true};
-    if (a <= b && (detail::aboveHorizon(moon, a, position) < 0) != (detail::aboveHorizon(moon, b, position) < 0))
+    if (a > b)
+        return std::nullopt;
+    const double middle = (a + b) / 2;
+    if (std::abs(detail::aboveHorizon(moon, middle, position)) > kMaxAltitudeRate * (b - a) / 2 / hour + 0.5)
+        return std::nullopt; // too far above or below the horizon to rise or set in the window
+    if ((detail::aboveHorizon(moon, a, position) < 0) != (detail::aboveHorizon(moon, b, position) < 0))
         return SolunarKind::minor;
     return std::nullopt;
 }

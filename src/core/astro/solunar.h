@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace astro {
@@ -72,10 +73,11 @@ public:
     // `day` is the local day (system local time) whose periods count, normally that of `when`.
     std::optional<SolunarKind> kindAt(const QDate &day, const GeoPosition &position, const DateTime &when);
 
-private:
     struct Day;
-    Day &dayOf(const QDate &date);
-    QHash<qint64, Day *> m_days;
+
+private:
+    const Day &dayOf(const QDate &date);
+    QHash<qint64, std::shared_ptr<const Day>> m_days;
 };
 
 } // namespace astro

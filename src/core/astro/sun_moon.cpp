@@ -4,6 +4,8 @@
 #include "astro/track.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 
 #include <array>
 #include <cmath>
@@ -174,11 +176,26 @@ MoonPhase phaseOf(double start, double end, Elongation elongationAt, std::option
 
 MoonPhase moonPhaseBetween(qint64 startSeconds, qint64 endSeconds, std::optional<qint64> *instant)
 {
+    // The phase of a span never changes: spans asked for again (every day of a journal, each time
+    // its statistics or calendar are redrawn) are answered from memory.
+    static QMutex mutex;
+    static QHash<QPair<qint64, qint64>, MoonPhase> known;
+    const QPair<qint64, qint64> key(startSeconds, endSeconds);
+    if (!instant) {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+    }
     std::optional<double> jd;
     const MoonPhase phase = phaseOf(julianDayFromUnix(double(startSeconds)), julianDayFromUnix(double(endSeconds)),
                                     elongation, instant ? &jd : nullptr);
     if (instant && jd)
         *instant = qint64(std::llround(unixFromJulianDay(*jd)));
+    QMutexLocker lock(&mutex);
+    if (known.size() >= 50000) // beyond any journal; emptied rather than grown past it
+        known.clear();
+    known.insert(key, phase);
     return phase;
 }
 
