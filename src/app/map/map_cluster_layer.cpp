@@ -95,8 +95,8 @@ void MapClusterLayer::readModel()
 {
     m_world.clear();
     m_rows.clear();
-    auto add = [this](const QVariant &row, double lat, double lon) {
-        m_rows.append(row);
+    m_roles.clear();
+    auto place = [this](double lat, double lon) {
         if (std::isfinite(lat) && std::isfinite(lon))
             m_world.append(MapProjection::geoToWorld({lat, lon}));
         else
@@ -104,29 +104,46 @@ void MapClusterLayer::readModel()
     };
     if (m_itemModel) {
         const QHash<int, QByteArray> roles = m_itemModel->roleNames();
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            m_roles.append({it.key(), QString::fromUtf8(it.value())});
         const int latRole = roles.key("latitude", -1);
         const int lonRole = roles.key("longitude", -1);
-        for (int r = 0; r < m_itemModel->rowCount(); ++r) {
+        const int count = m_itemModel->rowCount();
+        m_world.reserve(count);
+        for (int r = 0; r < count; ++r) {
             const QModelIndex index = m_itemModel->index(r, 0);
-            QVariantMap row;
-            for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-                row.insert(QString::fromUtf8(it.value()), index.data(it.key()));
-            add(row, number(index.data(latRole)), number(index.data(lonRole)));
+            place(number(index.data(latRole)), number(index.data(lonRole)));
         }
     } else {
         const QVariantList list = m_model.toList();
         for (const QVariant &row : list) {
+            m_rows.append(row);
             if (auto *object = row.value<QObject *>()) {
-                add(row, number(object->property("latitude")), number(object->property("longitude")));
+                place(number(object->property("latitude")), number(object->property("longitude")));
             } else {
                 const QVariantMap map = row.toMap();
-                add(row, number(map.value(QStringLiteral("latitude"))), number(map.value(QStringLiteral("longitude"))));
+                place(number(map.value(QStringLiteral("latitude"))), number(map.value(QStringLiteral("longitude"))));
             }
         }
     }
-    clearItems();
+    // The marker items stay: the next recluster gives each the data of the row it now stands for,
+    // so a new list of the same size makes no new items.
+    m_rowsChanged = true;
     m_clusteredZoom = -1;
     scheduleRecluster();
+}
+
+QVariant MapClusterLayer::rowData(int row) const
+{
+    if (!m_itemModel)
+        return m_rows.value(row);
+    if (row < 0 || row >= m_itemModel->rowCount())
+        return {};
+    const QModelIndex index = m_itemModel->index(row, 0);
+    QVariantMap data;
+    for (const auto &[role, name] : m_roles)
+        data.insert(name, index.data(role));
+    return data;
 }
 
 void MapClusterLayer::componentComplete()
@@ -227,11 +244,15 @@ void MapClusterLayer::recluster()
         const GeoPoint geo = MapProjection::worldToGeo(cluster.world);
         QPointer<QQuickItem> item = m_items.take(key);
         if (single) {
-            if (!item && m_delegate) {
+            if (item && m_rowsChanged) {
+                item->setProperty("latitude", geo.latitude);
+                item->setProperty("longitude", geo.longitude);
+                item->setProperty("modelData", rowData(seed));
+            } else if (!item && m_delegate) {
                 item = createItem(m_delegate, {{QStringLiteral("latitude"), geo.latitude},
                                                {QStringLiteral("longitude"), geo.longitude},
                                                {QStringLiteral("index"), seed},
-                                               {QStringLiteral("modelData"), m_rows.value(seed)}});
+                                               {QStringLiteral("modelData"), rowData(seed)}});
             }
         } else {
             QVariantList members;
@@ -263,6 +284,7 @@ void MapClusterLayer::recluster()
     }
     clearItems();
     m_items = kept;
+    m_rowsChanged = false;
     emit clustersChanged();
 }
 

@@ -63,6 +63,9 @@ protected:
 private:
     void attachToMap();
     void readModel();
+    // The modelData of `row`: read from the item model when first asked (only rows drawn as lone
+    // markers need it), from the list otherwise.
+    QVariant rowData(int row) const;
     void scheduleRecluster();
     void recluster();
     void clearItems();
@@ -76,7 +79,9 @@ private:
     QPointer<MapView> m_map;
 
     QList<QPointF> m_world;        // one per model row; NaN when the row has no position
-    QVariantList m_rows;           // modelData of each row
+    QVariantList m_rows;           // modelData of each row of a list model; empty for an item model
+    QList<QPair<int, QString>> m_roles; // the item model's roles and their names
+    bool m_rowsChanged = false;    // kept lone markers take their row's new data at the next recluster
     QList<MarkerCluster> m_clusters;
     double m_clusteredZoom = -1;
     bool m_reclusterPending = false;

@@ -113,6 +113,7 @@ private slots:
     void tapOnMarkerIsNotAMapTap();
     void notInteractiveIgnoresGestures();
     void clustersFollowZoomNotPan();
+    void newRowsMoveTheMarkersTheyKeep();
     void tappingAClusterZoomsTowardsIt();
     void zoomButtonsStepOneLevel();
     void shapesStayExactUnderRotation();
@@ -422,6 +423,35 @@ void TestMapView::clustersFollowZoomNotPan()
     layer->setRadius(1000);
     QVERIFY(reclustered.wait(1000));
     QCOMPARE(layer->clusterSizes(), QList<int>{4});
+}
+
+void TestMapView::newRowsMoveTheMarkersTheyKeep()
+{
+    // A new list of rows keeps the lone markers' items (no new item per marker on each refresh of
+    // the map's venues) and gives each the position and data of its new row.
+    auto *layer = m_view->rootObject()->findChild<MapClusterLayer *>(QStringLiteral("clusters"));
+    QVERIFY(layer);
+    QSignalSpy reclustered(layer, &MapClusterLayer::clustersChanged);
+    m_map->setZoom(14);
+    QTRY_COMPARE(layer->itemCount(), 4);
+    const QPointer<QQuickItem> lone = item(QStringLiteral("clustered_3"));
+    QVERIFY(lone);
+    const auto row = [](double lat, double lng, const QString &name) {
+        return QVariantMap{{"latitude", lat}, {"longitude", lng}, {"name", name}};
+    };
+    reclustered.clear();
+    layer->setModel(QVariantList{row(53.0, -7.30, "a"), row(53.01, -7.28, "b"), row(52.99, -7.26, "c"),
+                                 row(52.61, -7.31, "moved")});
+    QVERIFY(reclustered.wait(1000));
+    QTest::qWait(0); // items dropped are deleted later
+    QCOMPARE(layer->itemCount(), 4);
+    QVERIFY(lone);
+    QCOMPARE(lone->property("latitude").toDouble(), 52.61);
+    QCOMPARE(lone->property("modelData").toMap().value("name").toString(), QStringLiteral("moved"));
+
+    layer->setModel(QVariantList{row(53.0, -7.30, "a")});
+    QVERIFY(reclustered.wait(1000));
+    QCOMPARE(layer->itemCount(), 1);
 }
 
 void TestMapView::tappingAClusterZoomsTowardsIt()
