@@ -4,8 +4,9 @@
 // - first frame of a newly made map screen (made, laid out, drawn with every dot and the first
 //   clusters), target ≤ 150 ms;
 // - viewport refresh: from the map's bounds to the new list of venues drawn, target ≤ 5 ms (the
-//   whole path through the event loop, then the venue store's query and the screen's own work
-//   apart); and on to the venue markers reclustered;
+//   whole path through the event loop, then the screen's own work apart, and the venue store's
+//   query for comparison: the viewport is read from the venue list in memory); and on to the
+//   venue markers reclustered;
 // - panning: 60 frames, each a pan step of the camera and an offscreen render, target ≤ 16 ms
 //   median; the same without the catch dots for comparison.
 // With --gpu it instead draws 10,000 dots alone through the platform's own graphics API (run it
@@ -266,7 +267,8 @@ int main(int argc, char **argv)
             toMarkers.append(reclusteredAt);
             counts.append(state->venuesDrawnCount());
         }
-        // The venue store's query alone, at the same cameras.
+        // The venue store's query alone, at the same cameras (what the viewport asked before it read
+        // the venue list in memory).
         QList<double> query;
         for (int run = 0; run < 30; ++run) {
             const auto [lat, lng, zoom] = cameras[run % cameras.size()];
@@ -280,7 +282,7 @@ int main(int argc, char **argv)
                 blockingWait(fixture.services().venueStore().findInBounds(b.north, b.east, b.south, b.west));
             query.append(timer.nsecsElapsed() / 1e6);
         }
-        std::printf("  of which the venue store's query: %s\n", qPrintable(figures(query)));
+        std::printf("  for comparison, the venue store's query (not on this path): %s\n", qPrintable(figures(query)));
         // The screen's own share: a new list of venues drawn (here by hiding and showing a type),
         // the marker model reset and read by the clustering layer.
         QList<double> own;

@@ -71,7 +71,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_venueFilters = std::make_unique<VenueFilterState>();
     m_venueCatchFilters = std::make_unique<VenueCatchFilterState>();
     m_venueDerived = std::make_unique<VenueDerivedState>(*m_venueList, *m_venueFilters, *m_venueCatchFilters);
-    m_viewport = std::make_unique<ViewportVenuesNotifier>(*m_venueStore);
+    m_viewport = std::make_unique<ViewportVenuesNotifier>(*m_venueList);
     connect(m_settings.get(), &SettingsNotifier::stateChanged, this, &AppServices::settingsChanged);
     settingsChanged();
     CatchNotifier *catches = m_catches.get();

@@ -71,6 +71,7 @@ class TestAppServices : public QObject {
 private Q_SLOTS:
     void venueValuesFollowTheCatchHolder();
     void viewportEmptiesWhenTheLibraryChanges();
+    void viewportFollowsTheVenueList();
     void closingStopsARunningSyncFirst();
 };
 
@@ -117,6 +118,36 @@ void TestAppServices::viewportEmptiesWhenTheLibraryChanges()
     app.viewportVenues().setBounds(54, 52, -7, -9);
     QTest::qWait(50);
     QVERIFY(app.viewportVenues().venues().isEmpty());
+}
+
+void TestAppServices::viewportFollowsTheVenueList()
+{
+    // The viewport is read from the venue list with the store's bounds rule, and asks again for
+    // the same bounds when the list changes: no move of the map is needed to show a new venue.
+    QTemporaryDir root;
+    Graph graph(root.path());
+    AppServices &app = *graph.services;
+    const auto names = [&app] {
+        QStringList out;
+        for (const Venue &v : app.viewportVenues().venues())
+            out.append(v.name);
+        out.sort();
+        return out;
+    };
+    blockingWait(app.venueList().upsertVenue(lake("Inside", 53, -8)));
+    blockingWait(app.venueList().upsertVenue(lake("Outside", 50, -8)));
+    Venue reaching = lake("Reaching in", 51.5, -8); // its point is outside, its outline reaches in
+    reaching.boundaryPoints = BoundaryPoints{{51.5, -8.1}, {52.1, -8.0}, {51.5, -7.9}};
+    blockingWait(app.venueList().upsertVenue(reaching));
+    app.viewportVenues().setBounds(54, 52, -7, -9);
+    QTRY_COMPARE(names(), (QStringList{"Inside", "Reaching in"}));
+    // The store's own query agrees.
+    QCOMPARE(blockingWait(app.venueStore().findInBounds(54, -7, 52, -9)).size(), 2);
+
+    blockingWait(app.venueList().upsertVenue(lake("New", 53.5, -7.5)));
+    QTRY_COMPARE(names(), (QStringList{"Inside", "New", "Reaching in"}));
+    blockingWait(app.venueList().deleteVenue(QStringLiteral("Inside")));
+    QTRY_COMPARE(names(), (QStringList{"New", "Reaching in"}));
 }
 
 void TestAppServices::closingStopsARunningSyncFirst()

@@ -1,6 +1,7 @@
 #include "venues/providers/venue_values.h"
 
 #include "utils/log.h"
+#include "venues/data/venue_database.h"
 #include "utils/numbers.h"
 
 #include <QHash>
@@ -307,6 +308,17 @@ QList<int> filteredVenueIndices(const QList<Venue> &venues, const VenueListFilte
         }
     }
     return front + out;
+}
+
+QList<Venue> venuesInBounds(const QList<Venue> &venues, double north, double east, double south, double west)
+{
+    QList<Venue> inside;
+    for (const Venue &v : venues) {
+        const VenueBoundingBox box = bboxForVenue(v);
+        if (box.maxLat >= south && box.minLat <= north && box.maxLng >= west && box.minLng <= east)
+            inside.append(v);
+    }
+    return inside;
 }
 
 QStringList venueFishSpecies(const QList<Venue> &venues)

@@ -75,6 +75,10 @@ public:
 QList<int> filteredVenueIndices(const QList<Venue> &venues, const VenueListFilters &filters,
                                 const QList<int> &recent, const std::function<bool(int)> &hasCatches);
 
+// The venues whose outline (or point, without one) has a bounding box meeting the bounds: the
+// venue store's findInBounds rule, over a list in memory.
+QList<Venue> venuesInBounds(const QList<Venue> &venues, double north, double east, double south, double west);
+
 // Distinct species of all venues, sorted; distinct regions (the empty one included), sorted.
 QStringList venueFishSpecies(const QList<Venue> &venues);
 QStringList venueRegions(const QList<Venue> &venues);

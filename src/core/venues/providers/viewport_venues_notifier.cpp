@@ -2,6 +2,8 @@
 
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "venues/providers/venue_list_notifier.h"
+#include "venues/providers/venue_values.h"
 #include "venues/services/venue_storage_service.h"
 
 #include <QPointer>
@@ -17,8 +19,25 @@ ViewportVenuesNotifier::ViewportVenuesNotifier(VenueStorageService &storage, QOb
 {
 }
 
+ViewportVenuesNotifier::ViewportVenuesNotifier(const VenueListNotifier &list, QObject *parent)
+    : ViewportVenuesNotifier(
+          [&list](double n, double e, double s, double w) -> QCoro::Task<QList<Venue>> {
+              co_return venuesInBounds(list.venues(), n, e, s, w);
+          },
+          parent)
+{
+    connect(&list, &VenueListNotifier::venuesChanged, this, &ViewportVenuesNotifier::requery);
+}
+
+void ViewportVenuesNotifier::requery()
+{
+    if (m_bounds)
+        setBounds(m_bounds->north, m_bounds->south, m_bounds->east, m_bounds->west);
+}
+
 void ViewportVenuesNotifier::setBounds(double north, double south, double east, double west)
 {
+    m_bounds = Bounds{north, south, east, west};
     const quint64 request = ++m_counter;
     auto run = [](QPointer<ViewportVenuesNotifier> self, QCoro::Task<QList<Venue>> task,
                   quint64 request) -> QCoro::Task<void> {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class VenueListNotifier;
 class VenueStorageService;
 
 class ViewportVenuesNotifier : public QObject {
@@ -22,11 +23,18 @@ public:
     explicit ViewportVenuesNotifier(Query query, QObject *parent = nullptr);
     // Asks the venue store's findInBounds.
     explicit ViewportVenuesNotifier(VenueStorageService &storage, QObject *parent = nullptr);
+    // Reads the library's venue list, which holds every stored venue, with the store's bounds rule
+    // (a venue's outline or point meets the bounds); asks again for the last bounds whenever that
+    // list changes, so a venue added, moved or removed shows at once. Much faster than the store
+    // for a map that asks on every move.
+    explicit ViewportVenuesNotifier(const VenueListNotifier &list, QObject *parent = nullptr);
 
     const QList<Venue> &venues() const { return m_venues; }
     quint64 requestCount() const { return m_counter; }
 
     void setBounds(double north, double south, double east, double west);
+    // Asks again for the last bounds, if any were set.
+    void requery();
     void reset();
     // Wired to the settings: any change of the library root empties the list.
     void libraryRootChanged(const std::optional<QString> &root);
@@ -38,6 +46,10 @@ private:
     Query m_query;
     QList<Venue> m_venues;
     quint64 m_counter = 0;
+    struct Bounds {
+        double north, south, east, west;
+    };
+    std::optional<Bounds> m_bounds;
     std::optional<QString> m_root;
     bool m_rootKnown = false;
 };
