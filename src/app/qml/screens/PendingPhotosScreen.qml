@@ -16,9 +16,12 @@ AppPage {
     contentVerticalMargins: 0
     maxContentWidth: 100000
 
+    // The pending photos shown: the journal's, unless a page opener gives another holder.
+    property QtObject photoSource: PendingPhotos
+
     PendingPhotosState {
         id: st
-        pendingPhotos: PendingPhotos
+        pendingPhotos: page.photoSource
         catches: Catches
         prompts: Prompts
     }
