@@ -64,6 +64,24 @@ bool typeInto(AppFixture &app, const QString &name, const QString &text, bool cl
     return true;
 }
 
+// Scrolls the nearest flickable around the item `name` so that the item is in view.
+void reveal(AppFixture &app, const QString &name)
+{
+    QQuickItem *item = app.findItem(name);
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            return;
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y() - 40;
+        const qreal bottom = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        p->setProperty("contentY", std::clamp<qreal>(top, 0, bottom));
+        app.settle(50);
+        return;
+    }
+}
+
 QString inputText(AppFixture &app, const QString &name)
 {
     QQuickItem *field = app.findItem(name);
@@ -215,6 +233,7 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
 
     // Without a title nothing happens.
     QVERIFY(typeInto(app, "catch_title_field", QString(), true));
+    reveal(app, "catch_save_button");
     QVERIFY(app.click("catch_save_button"));
     app.settle(300);
     QVERIFY(shown(app, "add_catch_title"));
@@ -224,7 +243,12 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
     QVERIFY(typeInto(app, "catch_weight_field", "2.5.x-5"));
     QCOMPARE(inputText(app, "catch_weight_field"), QStringLiteral("2.55"));
     QVERIFY(typeInto(app, "catch_species_field", "Carp"));
+    app.settle(200);
+    QTest::keyClick(app.window(), Qt::Key_Escape); // closes the list only
+    app.settle(200);
+    QVERIFY(shown(app, "add_catch_title"));
     const DateTime before = DateTime::now();
+    reveal(app, "catch_save_button");
     QVERIFY(app.click("catch_save_button"));
     QTRY_COMPARE(app.services().catches().catches().size(), 1);
     QTRY_VERIFY(app.services().pendingPhotos().photos().isEmpty());
@@ -288,7 +312,8 @@ void TestCatchSheets::customValueBecomesAnOption()
     QVERIFY(app.click("catch_species_option_Brown Trout"));
     app.settle(200);
 
-    QVERIFY(typeInto(app, "catch_method_field", QString()));
+    reveal(app, "catch_method_field");
+    QVERIFY(typeInto(app, "catch_method_field", "zzz"));
     app.settle(200);
     QVERIFY(app.click("catch_method_custom"));
     QTRY_VERIFY(shown(app, "catch_method_custom_dialog_field"));
@@ -300,15 +325,17 @@ void TestCatchSheets::customValueBecomesAnOption()
     QVERIFY(app.click("catch_method_custom_dialog_add"));
     QTRY_VERIFY(!shown(app, "catch_method_custom_dialog_field"));
     QCOMPARE(inputText(app, "catch_method_field"), QStringLiteral("Trolling"));
-    QVERIFY(typeInto(app, "catch_method_field", QString(), true));
+    // Typing filters without changing the value; the current value is offered.
+    QVERIFY(typeInto(app, "catch_method_field", "Tro", true));
     app.settle(200);
     QVERIFY(shown(app, "catch_method_option_Trolling"));
-    QVERIFY(typeInto(app, "catch_method_field", "Trolling"));
+    QVERIFY(!shown(app, "catch_method_option_Float"));
+    app.screenshot("catch_add_catch_sheet_light_1280x800");
     QTest::keyClick(app.window(), Qt::Key_Escape); // closes the list only
     app.settle(200);
     QVERIFY(shown(app, "add_catch_title"));
-    app.screenshot("catch_add_catch_sheet_light_1280x800");
 
+    reveal(app, "catch_save_button");
     QVERIFY(app.click("catch_save_button"));
     QTRY_COMPARE(app.services().catches().catches().size(), 1);
     const Catch made = app.services().catches().catches().first();
@@ -501,6 +528,7 @@ void TestCatchSheets::editSheetFromTheTripPage()
     QVERIFY(typeInto(app, "edit_catch_weight", "abc", true));
     QVERIFY(typeInto(app, "edit_catch_method", " Float ", true));
     QVERIFY(typeInto(app, "edit_catch_species", "", true));
+    reveal(app, "edit_catch_save");
     QVERIFY(app.click("edit_catch_save"));
     QTRY_VERIFY(!shown(app, "edit_catch_title"));
     const Catch saved = app.services().catches().catches().first();

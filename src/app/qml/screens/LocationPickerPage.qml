@@ -87,7 +87,13 @@ AppPage {
                         if (!venueList.visible)
                             venueList.open()
                     }
-                    input.onActiveFocusChanged: if (input.activeFocus && !venueList.visible) venueList.open()
+                }
+                Connections {
+                    target: search.input
+                    function onActiveFocusChanged() {
+                        if (search.input.activeFocus && !venueList.visible)
+                            venueList.open()
+                    }
                 }
                 IconButton {
                     objectName: "location_picker_search_clear"

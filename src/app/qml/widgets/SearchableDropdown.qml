@@ -47,7 +47,6 @@ Item {
         width: parent.width
         label: root.label
         onEdited: if (!list.visible) list.open()
-        input.onActiveFocusChanged: if (input.activeFocus && !list.visible) list.open()
         Keys.onEscapePressed: (event) => {
             if (list.visible) {
                 list.close()
@@ -55,6 +54,14 @@ Item {
             } else {
                 event.accepted = false
             }
+        }
+    }
+
+    Connections {
+        target: field.input
+        function onActiveFocusChanged() {
+            if (field.input.activeFocus && !list.visible)
+                list.open()
         }
     }
 
