@@ -1,15 +1,23 @@
 #include "app/location_picks.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroSignal>
 
-// One open request: emits `answered` once, then is deleted.
+// One open request. It lives in the waiting coroutine's frame, so it outlives the wait even when
+// the channel goes away first. The answer arrives queued: the asker resumes on its own turn of the
+// event loop, never inside the page's handler that answered.
 class LocationPicks::Waiter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    std::optional<GeoPosition> position;
+    void deliverLater(std::optional<GeoPosition> position)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, position] { Q_EMIT answered(position); }, Qt::QueuedConnection);
+    }
 Q_SIGNALS:
-    void answered();
+    void answered(std::optional<GeoPosition> position);
 };
 
 LocationPicks::LocationPicks(QObject *parent) : QObject(parent) {}
@@ -22,17 +30,24 @@ LocationPicks::~LocationPicks()
 QCoro::Task<std::optional<GeoPosition>> LocationPicks::pick()
 {
     if (!m_hostAttached)
-        co_return std::nullopt;
+        co_return std::nullopt; // no window to show the picker
     const int id = m_nextId++;
-    // The waiter is owned by the coroutine frame, not by this object, so it outlives an early
-    // destruction of the channel (which answers it first).
-    // deleteLater: the coroutine may resume inside the waiter's own signal.
-    const std::unique_ptr<Waiter, void (*)(Waiter *)> waiter(new Waiter, [](Waiter *w) { w->deleteLater(); });
-    m_waiting[id] = waiter.get();
+    Waiter waiter;
+    m_waiting[id] = &waiter;
+    // A wait given up (its task destroyed) leaves no dangling request behind.
+    struct Forget {
+        QPointer<LocationPicks> picks;
+        int id;
+        ~Forget()
+        {
+            if (picks)
+                picks->m_waiting.erase(id);
+        }
+    } forget{this, id};
     Q_EMIT pickRequested(id);
-    if (m_waiting.count(id)) // the host may have answered at once
-        co_await qCoro(waiter.get(), &Waiter::answered);
-    co_return waiter->position;
+    // `this` may be gone once this resumes; the waiter is not.
+    const std::optional<GeoPosition> position = co_await qCoro(&waiter, &Waiter::answered);
+    co_return position;
 }
 
 void LocationPicks::attachHost()
@@ -69,8 +84,7 @@ void LocationPicks::answer(int id, std::optional<GeoPosition> position)
         return;
     Waiter *waiter = it->second;
     m_waiting.erase(it);
-    waiter->position = position;
-    Q_EMIT waiter->answered();
+    waiter->deliverLater(position);
 }
 
 void LocationPicks::answerAll()

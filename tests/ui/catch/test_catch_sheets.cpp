@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "map/map_view.h"
 #include "pending_photos_state.h"
+#include "poi_type_selector_state.h"
 #include "services/database_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
@@ -194,6 +195,7 @@ private Q_SLOTS:
     void deleteKeepsTheFile();
     void bannerAndEmptyScreen();
     void editSheetFromTheTripPage();
+    void pinTagSelection();
 };
 
 // "Unknown date" on the card; the picker's tap, then the sheet: a cleared title saves nothing, the
@@ -540,6 +542,29 @@ void TestCatchSheets::editSheetFromTheTripPage()
     QVERIFY(log.contains(LogLevel::Info, "EditCatchSheet", "Saved edits for catch " + id));
     QCOMPARE(blockingWait(app.services().database().getAllCatches()).first().method,
              std::optional<QString>(QStringLiteral("Float")));
+}
+
+// The selection keeps the order of adding; the last custom tag added shows as a chip until saved.
+void TestCatchSheets::pinTagSelection()
+{
+    PoiTypeSelectorState st;
+    st.setCustomTags({"Bait Shop"});
+    QCOMPARE(st.buttonText(), QStringLiteral("Select at least one tag"));
+    QVERIFY(!st.addCustomTag("   "));
+    QVERIFY(st.addCustomTag(" Jetty "));
+    QCOMPARE(st.choice().value("type").toString(), QStringLiteral("Jetty"));
+    st.toggle("parking");
+    QCOMPARE(st.choice().value("type").toString(), QStringLiteral("parking"));
+    QCOMPARE(st.choice().value("tags").toStringList(), (QStringList{"Jetty", "parking"}));
+    QCOMPARE(st.buttonText(), QStringLiteral("Place Pin (2 tags)"));
+    QStringList keys;
+    for (const QVariant &chip : st.chips())
+        keys << chip.toMap().value("key").toString();
+    QCOMPARE(keys, (QStringList{"fishing_spot", "parking", "boat_ramp", "kayak_launch", "Bait Shop", "Jetty"}));
+    st.toggle("Jetty");
+    QCOMPARE(st.selection(), QStringList{"parking"});
+    st.setCustomTags({"Bait Shop", "Jetty"});
+    QCOMPARE(st.chips().size(), 6);
 }
 
 QTEST_MAIN(TestCatchSheets)
