@@ -93,7 +93,7 @@ QString inputText(AppFixture &app, const QString &name)
 // Opens a page of the module on the page stack, or makes a component under the window's content.
 QObject *qmlHelper(AppFixture &app)
 {
-    auto *component = new QQmlComponent(&app.engine());
+    auto *component = new QQmlComponent(&app.engine(), app.window());
     component->setData(QByteArrayLiteral(
                            "import QtQuick\nimport Lunkerlog\nQtObject {\n"
                            "  function open(path, props) { return Pages.open(path, props) }\n"
@@ -162,14 +162,15 @@ bool pickForPending(AppFixture &app)
     return true;
 }
 
-bool tapMap(AppFixture &app)
+// Clicks the middle of the picker's map; gives the position under the click.
+std::optional<MapCoordinate> tapMap(AppFixture &app)
 {
-    QQuickItem *map = app.findItem(QStringLiteral("location_picker_map"));
+    auto *map = qobject_cast<MapView *>(app.findItem(QStringLiteral("location_picker_map")));
     if (!map)
-        return false;
-    const QPointF centre = map->mapToScene(QPointF(map->width() / 2, map->height() / 2));
-    QTest::mouseClick(app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
+        return std::nullopt;
+    const QPoint at = map->mapToScene(QPointF(map->width() / 2, map->height() / 2)).toPoint();
+    QTest::mouseClick(app.window(), Qt::LeftButton, Qt::NoModifier, at);
+    return map->toCoordinate(map->mapFromScene(QPointF(at)));
 }
 
 bool confirmAndWaitForSheet(AppFixture &app)
@@ -219,12 +220,13 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
     QVERIFY(stackIdle(app));
     app.settle(200);
     QVERIFY(!app.findItem("location_picker_confirm")->isEnabled());
-    QVERIFY(tapMap(app));
-    QTRY_VERIFY(shown(app, "location_picker_pin"));
     auto *map = qobject_cast<MapView *>(app.findItem("location_picker_map"));
     QVERIFY(map);
-    const double latitude = map->latitude(); // the tap was at the centre: the camera did not move
-    const double longitude = map->longitude();
+    const double zoom = map->zoom();
+    const std::optional<MapCoordinate> tapped = tapMap(app);
+    QVERIFY(tapped);
+    QTRY_VERIFY(shown(app, "location_picker_pin"));
+    QCOMPARE(map->zoom(), zoom); // a tap picks; it does not move the camera
     QVERIFY(confirmAndWaitForSheet(app));
 
     QCOMPARE(textOf(app, "add_catch_title"), QStringLiteral("Add Catch"));
@@ -260,8 +262,8 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
     QVERIFY(!made.species);
     QCOMPARE(made.weightGrams, std::optional<double>(2550));
     QCOMPARE(made.imagePaths, QStringList{kPendingPath});
-    QCOMPARE(made.latitude, latitude);
-    QCOMPARE(made.longitude, longitude);
+    QCOMPARE(made.latitude, tapped->latitude);
+    QCOMPARE(made.longitude, tapped->longitude);
     QVERIFY(made.date.toQDateTime() >= before.toQDateTime().addSecs(-1));
     QVERIFY(made.date.toQDateTime() <= QDateTime::currentDateTime().addSecs(1));
     QVERIFY(QFile::exists(QDir(app.rootPath()).filePath(QStringLiteral("Lunkerlog/") + kPendingPath)));

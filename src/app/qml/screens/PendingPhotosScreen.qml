@@ -86,7 +86,7 @@ AppPage {
             objectName: "pending_photos_grid"
             visible: st.count > 0
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: 4 // with the cards' own 4: 8 around the grid and 8 between cells
             clip: true
             readonly property int columns: Responsive.columns(page.Window.width > 0 ? page.Window.width : page.width, 2, 3, 5)
             cellWidth: width / columns
