@@ -40,12 +40,6 @@ QString textOf(AppFixture &app, const QString &name)
     return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
 }
 
-QString snackbarText(AppFixture &app)
-{
-    QQuickItem *host = app.findItem("snackbarHost");
-    return host ? host->property("currentText").toString() : QString();
-}
-
 bool stackIdle(AppFixture &app)
 {
     return QTest::qWaitFor([&app] { return !app.findItem("pageStack")->property("busy").toBool(); }, 3000);
@@ -61,7 +55,8 @@ bool typeInto(AppFixture &app, const QString &name, const QString &text, bool cl
     input->forceActiveFocus();
     if (clearFirst)
         input->setProperty("text", QString());
-    QTest::keyClicks(app.window(), text);
+    for (const QChar c : text)
+        QTest::keyClick(app.window(), c.toLatin1());
     return true;
 }
 

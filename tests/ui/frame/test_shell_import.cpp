@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <string_view>
+
 #include "app_fixture.h"
 #include "app_shell_state.h"
 #include "auth_screen_state.h"
@@ -439,7 +441,8 @@ void TestShellImport::pickLocationMakesACatch()
         QQuickItem *input = app.findItem(name)->findChild<QQuickItem *>("text_input");
         QVERIFY(input);
         input->forceActiveFocus();
-        QTest::keyClicks(app.window(), text);
+        for (const char c : std::string_view(text))
+            QTest::keyClick(app.window(), c);
     }
     QVERIFY(app.click("location_picker_apply"));
     QTRY_VERIFY(app.findItem("location_picker_confirm")->isEnabled());
