@@ -373,6 +373,8 @@ QString openSheet(TourApp &app, const QString &path, const QVariantMap &properti
     sheet->setParent(app.window()->contentItem());
     component.setInitialProperties(sheet, properties);
     component.completeCreate();
+    // Owned by the engine, so the sheet may destroy itself when the tour closes it.
+    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
     sheet->setProperty("destroyOnClose", true);
     QMetaObject::invokeMethod(sheet, "open");
     app.settle(600);
