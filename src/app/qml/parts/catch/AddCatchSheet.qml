@@ -49,6 +49,13 @@ BottomSheet {
                 color: Theme.colors.onSurfaceVariant
             }
         }
+        // Rounds the photo's corners on the sheet's own colour.
+        RoundedCornerMask {
+            anchors.fill: parent
+            z: 1
+            radius: 12
+            color: Theme.colors.surfaceContainerLow
+        }
     }
 
     Flow {
