@@ -2,12 +2,16 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QQuickItem>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "catch_gallery_state.h"
+#include "location_picker_state.h"
 #include "fishing_trips_state.h"
 #include "map/map_view.h"
 #include "map_screen_state.h"
@@ -15,6 +19,8 @@
 #include "shared_venues_state.h"
 #include "venues_screen_state.h"
 #include "utils/dates.h"
+#include "providers/pending_photo_notifier.h"
+#include "services/database_service.h"
 
 namespace tour {
 
@@ -354,6 +360,96 @@ QString firstRunPrompt(TourApp &app)
     return QString();
 }
 
+// Makes the sheet `path` of the module over the window with `properties` and opens it.
+QString openSheet(TourApp &app, const QString &path, const QVariantMap &properties)
+{
+    QQmlEngine *engine = qmlEngine(app.window());
+    if (!engine)
+        return QStringLiteral("no engine");
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Lunkerlog/qml/") + path));
+    QObject *sheet = component.beginCreate(engine->rootContext());
+    if (!sheet)
+        return component.errorString();
+    sheet->setParent(app.window()->contentItem());
+    component.setInitialProperties(sheet, properties);
+    component.completeCreate();
+    // Owned by the engine, so the sheet may destroy itself when the tour closes it.
+    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
+    sheet->setProperty("destroyOnClose", true);
+    QMetaObject::invokeMethod(sheet, "open");
+    app.settle(600);
+    return QString();
+}
+
+// The newest catch, for the sheets.
+std::optional<Catch> newestCatch(TourApp &app)
+{
+    const QList<TripWithCatches> &days = app.services().tripFilters().tripList();
+    for (const TripWithCatches &day : days)
+        if (!day.catches.isEmpty())
+            return day.catches.first();
+    return std::nullopt;
+}
+
+// The add-catch sheet for the newest catch's photo and position (as if it were placed by hand).
+QString addCatchSheet(TourApp &app)
+{
+    const std::optional<Catch> c = newestCatch(app);
+    QVariantMap properties{{QStringLiteral("latitude"), c ? c->latitude : 53.2707},
+                           {QStringLiteral("longitude"), c ? c->longitude : -9.0568},
+                           {QStringLiteral("photoPath"), c ? c->imagePath() : QString()}};
+    if (c)
+        properties.insert(QStringLiteral("dateTime"), c->date.toQDateTime());
+    return openSheet(app, QStringLiteral("parts/catch/AddCatchSheet.qml"), properties);
+}
+
+QString editCatchSheet(TourApp &app)
+{
+    const std::optional<Catch> c = newestCatch(app);
+    if (!c)
+        return QStringLiteral("the journal has no catches");
+    return openSheet(app, QStringLiteral("parts/catch/EditCatchSheet.qml"), {{QStringLiteral("catchId"), c->id}});
+}
+
+// The picker with a pin at the newest catch (or the home country's centre) and the manual entry open.
+QString locationPicker(TourApp &app)
+{
+    QQuickItem *page = app.openPage(QStringLiteral("screens/LocationPickerPage.qml"));
+    if (!page)
+        return QStringLiteral("not opened");
+    auto *st = page->findChild<LocationPickerState *>();
+    if (!st)
+        return QStringLiteral("no picker state");
+    app.settle(400);
+    const QVariantMap home = st->homeView();
+    const std::optional<Catch> c = newestCatch(app);
+    st->pickAt(c ? c->latitude : home.value(QStringLiteral("latitude")).toDouble(),
+               c ? c->longitude : home.value(QStringLiteral("longitude")).toDouble());
+    if (!st->manualOpen())
+        st->toggleManual();
+    app.settle(400);
+    return QString();
+}
+
+// The pending photos screen on the library's pending photos, or on a holder that has none.
+std::function<QString(TourApp &)> pendingPhotos(bool empty)
+{
+    return [empty](TourApp &app) {
+        QVariantMap properties;
+        if (empty) {
+            // Never loaded, so it holds no photos whatever the library has; it goes with the window.
+            auto *noDatabase = new DatabaseService;
+            auto *none = new PendingPhotoNotifier(*noDatabase, app.window());
+            QObject::connect(none, &QObject::destroyed, [noDatabase] { delete noDatabase; });
+            properties.insert(QStringLiteral("photoSource"), QVariant::fromValue(static_cast<QObject *>(none)));
+        }
+        if (!app.openPage(QStringLiteral("screens/PendingPhotosScreen.qml"), properties))
+            return QStringLiteral("not opened");
+        app.settle(800);
+        return QString();
+    };
+}
+
 } // namespace
 
 // A page opened over the shell is one more row (see tripDetail above).
@@ -395,6 +491,11 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("trip_detail"), Start::shell, tripDetail(TripSheet::none)},
         {QStringLiteral("trip_detail_weather_edit"), Start::shell, tripDetail(TripSheet::weather)},
         {QStringLiteral("trip_detail_venue_picker"), Start::shell, tripDetail(TripSheet::venuePicker)},
+        {QStringLiteral("add_catch_sheet"), Start::shell, addCatchSheet},
+        {QStringLiteral("edit_catch_sheet"), Start::shell, editCatchSheet},
+        {QStringLiteral("location_picker"), Start::shell, locationPicker},
+        {QStringLiteral("pending_photos"), Start::shell, pendingPhotos(false)},
+        {QStringLiteral("pending_photos_empty"), Start::shell, pendingPhotos(true)},
     };
     return pages;
 }

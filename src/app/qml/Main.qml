@@ -28,6 +28,7 @@ ApplicationWindow {
     }
     Component.onCompleted: {
         Prompts.attachHost()
+        LocationPicks.attachHost()
         App.userInterfaceStarted()
     }
 
@@ -124,5 +125,16 @@ ApplicationWindow {
                 dialog.open()
         }
     }
-    Component.onDestruction: Prompts.detachHost()
+    // Positions asked for by code outside the screens (the photo import's "Pick Location").
+    Connections {
+        target: LocationPicks
+        function onPickRequested(id) {
+            if (!pageStack.open("screens/LocationPickerPage.qml", { requestId: id }))
+                LocationPicks.dismiss(id)
+        }
+    }
+    Component.onDestruction: {
+        LocationPicks.detachHost()
+        Prompts.detachHost()
+    }
 }

@@ -36,6 +36,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_rawSync = std::make_unique<RawSyncService>(m_database, m_photoLibrary);
 
     m_prompts = std::make_unique<Prompts>();
+    m_locationPicks = std::make_unique<LocationPicks>();
     m_platformAccess = std::make_unique<PlatformAccess>(*m_options.platform, m_countries);
 
     // The settings: a library root reaches the journal, the photo library and the venue store, in
@@ -80,6 +81,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     derived->setCatches(catches->catches());
 
     m_imports = std::make_unique<ImportActions>(importRefs(), *m_options.platform, *m_prompts);
+    m_imports->setLocationPicks(m_locationPicks.get());
     m_firstRunPrompt = std::make_unique<FirstRunCatalogPrompt>(*m_options.preferences, *m_settings, *m_venueList);
 
     // Every folder sync, whoever started it, ends with a snackbar saying what it did.
@@ -107,6 +109,7 @@ AppServices::~AppServices()
     m_auth.reset();
     m_settings.reset();
     m_prompts.reset();
+    m_locationPicks.reset();
 }
 
 void AppServices::settingsChanged()

@@ -14,6 +14,7 @@
 
 #include "app/first_run_prompt.h"
 #include "app/import_actions.h"
+#include "app/location_picks.h"
 #include "app/navigation_index.h"
 #include "app/platform_access.h"
 #include "app/platform_services.h"
@@ -87,6 +88,8 @@ public:
     WeatherService &weather() { return *m_weather; }
 
     Prompts &prompts() { return *m_prompts; }
+    // Requests for a position from the location picker page.
+    LocationPicks &locationPicks() { return *m_locationPicks; }
     PlatformAccess &platformAccess() { return *m_platformAccess; }
     SettingsNotifier &settings() { return *m_settings; }
     AuthNotifier &auth() { return *m_auth; } // after start()
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<RawSyncService> m_rawSync;
 
     std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<LocationPicks> m_locationPicks;
     std::unique_ptr<PlatformAccess> m_platformAccess;
     std::unique_ptr<SettingsNotifier> m_settings;
     std::unique_ptr<AuthNotifier> m_auth;

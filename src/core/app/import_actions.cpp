@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPointer>
 
+#include "app/location_picks.h"
 #include "app/platform_services.h"
 #include "app/prompts.h"
 #include "media/photo_files.h"
@@ -76,13 +77,17 @@ public:
     }
     QCoro::Task<std::optional<GeoPosition>> pickLocation() override
     {
-        // The location picker screen does not exist yet: until it does, choosing "Pick Location"
-        // behaves as a picker closed without a position, so the photos are saved as pending.
-        co_return std::nullopt;
+        QPointer<LocationPicks> picks = m_picks;
+        if (!picks)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<GeoPosition>> picking = picks->pick();
+        co_return co_await picking;
     }
+    void setLocationPicks(LocationPicks *picks) { m_picks = picks; }
 
 private:
     QPointer<Prompts> m_prompts;
+    QPointer<LocationPicks> m_picks;
 };
 
 QStringList importImageNameFilters()
@@ -135,20 +140,25 @@ ImportActions::ImportActions(ImportRefs refs, PlatformServices &platform, Prompt
 
 ImportActions::~ImportActions() = default;
 
-void ImportActions::pickPhotos()
+void ImportActions::setLocationPicks(LocationPicks *picks)
 {
-    auto run = [](QPointer<ImportActions> self, std::shared_ptr<ImportScreen> screen,
-                  ImportRefs refs) -> QCoro::Task<void> {
+    m_screen->setLocationPicks(picks);
+}
+
+void ImportActions::pickPhotos(const QString &logTag)
+{
+    auto run = [](QPointer<ImportActions> self, std::shared_ptr<ImportScreen> screen, ImportRefs refs,
+                  QString tag) -> QCoro::Task<void> {
         try {
             QCoro::Task<bool> importing = importCatchPhoto(screen.get(), refs);
             co_await importing;
         } catch (const std::exception &e) {
-            Log::error(kShellTag, QStringLiteral("Photo import failed"), e);
+            Log::error(tag, QStringLiteral("Photo import failed"), e);
             if (self && screen->isShown())
                 self->m_prompts.message(QStringLiteral("Import failed: ") + errorText(e));
         }
     };
-    QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs);
+    QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs, logTag.isEmpty() ? kShellTag : logTag);
     startDetached(this, std::move(running));
 }
 

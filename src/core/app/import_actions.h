@@ -12,6 +12,7 @@
 
 #include "services/catch_import_service.h"
 
+class LocationPicks;
 class PlatformServices;
 class Prompts;
 struct SyncReport;
@@ -35,9 +36,9 @@ public:
     ImportActions(ImportRefs refs, PlatformServices &platform, Prompts &prompts, QObject *parent = nullptr);
     ~ImportActions() override;
 
-    // "Pick Photos". A failing import is logged ("Photo import failed", tag "AppShell") and
-    // reported as "Import failed: " + the error.
-    Q_INVOKABLE void pickPhotos();
+    // "Pick Photos". A failing import is logged ("Photo import failed", tagged `logTag`: the screen
+    // that started it) and reported as "Import failed: " + the error.
+    Q_INVOKABLE void pickPhotos(const QString &logTag = QStringLiteral("AppShell"));
     // "Import Folder". When the picked folder has sub-folders, asks "Include sub-folders" (dismissing
     // the question drops the import) and remembers the answer in the settings.
     Q_INVOKABLE void importFolder();
@@ -48,6 +49,8 @@ public:
     bool includeSubfolders() const;
 
     ImportRefs refs() const { return m_refs; }
+    // Where "Pick Location" asks for a position; without one, the photos stay pending.
+    void setLocationPicks(LocationPicks *picks);
 
 private:
     class PromptScreen;

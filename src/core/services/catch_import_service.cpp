@@ -10,9 +10,14 @@
 #include "services/raw_sync_service.h"
 #include "utils/log.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSet>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <vector>
 
@@ -25,6 +30,47 @@ QString newId()
 QString errorWithoutStack(const std::exception &e)
 {
     return errorText(e);
+}
+
+bool sameFileBytes(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!fa.atEnd()) {
+        if (fa.read(kChunk) != fb.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+// The picked files whose bytes equal a photo the journal already refers to (`known`: absolute
+// paths of the library's catch and pending photos). Compared by size first, then by content.
+// Runs on a worker thread: it reads files only.
+QSet<QString> alreadyInLibrary(const QStringList &picked, const QStringList &known)
+{
+    QHash<qint64, QStringList> bySize;
+    for (const QString &path : known) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            bySize[info.size()].append(path);
+    }
+    QSet<QString> found;
+    for (const QString &source : picked) {
+        const QFileInfo info(source);
+        const auto it = bySize.constFind(info.exists() ? info.size() : -1);
+        if (it == bySize.cend())
+            continue;
+        for (const QString &candidate : *it) {
+            if (sameFileBytes(source, candidate)) {
+                found.insert(source);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 bool hasWeather(const FishingTrip &t)
@@ -122,6 +168,12 @@ QString pendingOnlyMessage(int pending)
     return QStringLiteral("%1 photo%2 saved as pending (no GPS)").arg(pending).arg(pending == 1 ? "" : "s");
 }
 
+QString alreadyImportedMessage(int count)
+{
+    return count == 1 ? QStringLiteral("1 photo is already in the library")
+                      : QStringLiteral("%1 photos are already in the library").arg(count);
+}
+
 QString batchMessage(int catches, int photos, int pending, int failed)
 {
     QString first = QStringLiteral("%1 catch%2 saved").arg(catches).arg(catches == 1 ? "" : "es");
@@ -153,8 +205,45 @@ QCoro::Task<bool> importCatchPhoto(ImportScreen *screen, ImportRefs refs)
     if (!picked || picked->isEmpty())
         co_return false;
 
-    QList<PhotoImportEntry> entries;
+    // A photo picked again would make a second catch or pending photo of the same bytes: photos
+    // the journal already holds are skipped, as the folder sync skips them.
+    QStringList known;
+    auto addKnown = [&known, &refs](const QString &relative) {
+        try {
+            known << refs.library->libraryFilePath(relative);
+        } catch (const std::exception &) {
+            // A path that does not lie inside the library (or no library yet) is no copy of ours.
+        }
+    };
+    if (refs.library) {
+        if (refs.catches)
+            for (const Catch &c : refs.catches->catches())
+                for (const QString &relative : c.imagePaths)
+                    addKnown(relative);
+        if (refs.pending)
+            for (const PendingPhoto &p : refs.pending->photos())
+                addKnown(p.imagePath);
+    }
+    QSet<QString> skipped;
+    if (!known.isEmpty()) {
+        QFuture<QSet<QString>> checking = QtConcurrent::run(&alreadyInLibrary, *picked, known);
+        skipped = co_await checking;
+    }
+    QStringList fresh;
     for (const QString &path : std::as_const(*picked)) {
+        if (skipped.contains(path))
+            Log::info(kTag, QStringLiteral("Skipping already imported: ") + QFileInfo(path).fileName());
+        else
+            fresh << path;
+    }
+    if (fresh.isEmpty()) {
+        if (screen->isShown())
+            screen->showMessage(alreadyImportedMessage(int(skipped.size())), std::nullopt);
+        co_return false;
+    }
+
+    QList<PhotoImportEntry> entries;
+    for (const QString &path : std::as_const(fresh)) {
         try {
             QCoro::Task<ExifResult> reading = ExifService::extractAll(path);
             const ExifResult result = co_await reading;

@@ -68,6 +68,9 @@ QString pickerFailedMessage(const QString &error);
 QString pendingFailedMessage(const QString &error);
 QString pendingOnlyMessage(int pending);
 QString batchMessage(int catches, int photos, int pending, int failed);
+// Every picked photo was in the library already: "1 photo is already in the library",
+// "2 photos are already in the library".
+QString alreadyImportedMessage(int count);
 } // namespace catchimport
 
 // Gives yes when at least one catch was made. Errors of the trip and weather steps propagate.

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void pendingPhotoThatCannotBeSaved();
     void unreadableExifMakesAnUnplacedPhoto();
     void tripErrorsReachTheCaller();
+    void photosPickedAgainAreSkipped();
 
 private:
     QString photo(const QString &name, const testsupport::PhotoFixture &fixture)
@@ -180,6 +181,40 @@ void TestCatchImport::farApartAndPending()
     QCOMPARE(m_pending->photos()[0].date, std::optional<DateTime>(DateTime::local(2024, 5, 18, 8)));
     QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Saved pending photo: " + lone));
     QCOMPARE(blockingWait(m_db->getAllTrips()).size(), 1); // one day
+}
+
+// A photo whose bytes the journal already holds (as a catch photo or a pending photo) is skipped
+// with the folder sync's line; a new photo picked with it is imported; picking only known photos
+// stores nothing.
+void TestCatchImport::photosPickedAgainAreSkipped()
+{
+    const QString a = photo("a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1});
+    const QString lone = photo("lone.jpg", {std::nullopt, std::nullopt, DateTime::local(2024, 5, 18, 8), 3});
+    m_picker.files = QStringList{a, lone};
+    QVERIFY(run());
+    QCOMPARE(m_catches->catches().size(), 1);
+    QCOMPARE(m_pending->photos().size(), 1);
+
+    LogCapture log;
+    m_screen.messages.clear();
+    m_screen.asked.clear();
+    const QString copyOfA = m_dir->filePath("in/copy_of_a.jpg");
+    QVERIFY(QFile::copy(a, copyOfA));
+    const QString b = photo("b.jpg", {54.0, -8.0, DateTime::local(2024, 5, 19, 7), 2});
+    m_picker.files = QStringList{copyOfA, lone, b};
+    QVERIFY(run());
+    QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Skipping already imported: copy_of_a.jpg"));
+    QVERIFY(log.contains(LogLevel::Info, "CatchImportService", "Skipping already imported: lone.jpg"));
+    QVERIFY(m_screen.asked.isEmpty());
+    QCOMPARE(m_screen.messages, QStringList{"1 catch saved"});
+    QCOMPARE(blockingWait(m_db->getAllCatches()).size(), 2);
+    QCOMPARE(blockingWait(m_db->getAllPendingPhotos()).size(), 1);
+
+    m_screen.messages.clear();
+    m_picker.files = QStringList{a, b};
+    QVERIFY(!run());
+    QCOMPARE(m_screen.messages, QStringList{"2 photos are already in the library"});
+    QCOMPARE(blockingWait(m_db->getAllCatches()).size(), 2);
 }
 
 void TestCatchImport::onlyUnplacedPhotos_data()

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <string_view>
+
 #include "app_fixture.h"
 #include "app_shell_state.h"
 #include "auth_screen_state.h"
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void pickPhotos_data();
     void pickPhotos();
     void pickCancelledDoesNothing();
+    void pickLocationMakesACatch();
     void firstRunPromptCheck_data();
     void firstRunPromptCheck();
 };
@@ -357,8 +360,8 @@ void TestShellImport::pickPhotos_data()
     const QString one = QStringLiteral("1 photo has no GPS data.\n\nPick a location for them, or save as pending?");
     QTest::newRow("save as pending") << QStringList{"IMG_2.jpg", "no_gps.jpg"} << "import_save_pending" << one
                                      << "1 catch saved, 1 pending" << 1 << 1;
-    // The location picker is not there yet: it answers as if closed without a position.
-    QTest::newRow("pick location") << QStringList{"no_gps.jpg"} << "import_pick_location" << one
+    // The location picker opens and is closed without a position.
+    QTest::newRow("pick location, picker closed") << QStringList{"no_gps.jpg"} << "import_pick_location" << one
                                    << "1 photo saved as pending (no GPS)" << 0 << 1;
     QTest::newRow("dismissed") << QStringList{"no_gps.jpg"} << "" << one << "1 photo saved as pending (no GPS)"
                                << 0 << 1;
@@ -395,6 +398,11 @@ void TestShellImport::pickPhotos()
         QTest::mouseClick(app.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); // outside the dialog
     else
         QVERIFY(app.click(answer));
+    if (answer == QLatin1String("import_pick_location")) {
+        QTRY_VERIFY(shown(app, "location_picker_page"));
+        QTRY_VERIFY(!app.findItem("pageStack")->property("busy").toBool());
+        QVERIFY(app.click("page_back"));
+    }
     QTRY_COMPARE(snackbarText(app), message);
     QVERIFY(!asking(app));
     QCOMPARE(app.services().catches().catches().size(), catches);
@@ -405,6 +413,49 @@ void TestShellImport::pickPhotos()
     const QString filters = app.platform.fileNameFilters.first().join(' ');
     QVERIFY2(filters.startsWith("Images (*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG "), qPrintable(filters));
     QVERIFY2(filters.contains("*.bmp"), qPrintable(filters));
+}
+
+// "Pick Location" opens the picker; typed coordinates and "Confirm" make the photo a catch there,
+// dated by the photo's own time.
+void TestShellImport::pickLocationMakesACatch()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    app.server.reply(CannedReply{200, kWeather});
+    QTemporaryDir folder;
+    QCOMPARE(writeCatchFolder(folder.path()).size(), 4);
+    app.platform.fileAnswers << QStringList{QDir(folder.path()).filePath("no_gps.jpg")};
+    QVERIFY2(startShell(app), qPrintable(app.errors()));
+    app.resize(400, 800);
+
+    QVERIFY(chooseImport(app, "import_pick_photos"));
+    QTRY_VERIFY(asking(app));
+    app.settle(300);
+    QVERIFY(app.click("import_pick_location"));
+    QTRY_VERIFY(shown(app, "location_picker_page"));
+    QTRY_VERIFY(!app.findItem("pageStack")->property("busy").toBool());
+    QVERIFY(!app.findItem("location_picker_confirm")->isEnabled());
+    QVERIFY(app.click("location_picker_manual"));
+    app.settle(100);
+    for (const auto &[name, text] : {std::pair{"location_picker_latitude", "53.2707"},
+                                     std::pair{"location_picker_longitude", "-9.0568"}}) {
+        QQuickItem *input = app.findItem(name)->findChild<QQuickItem *>("text_input");
+        QVERIFY(input);
+        input->forceActiveFocus();
+        for (const char c : std::string_view(text))
+            QTest::keyClick(app.window(), c);
+    }
+    QVERIFY(app.click("location_picker_apply"));
+    QTRY_VERIFY(app.findItem("location_picker_confirm")->isEnabled());
+    QVERIFY(app.click("location_picker_confirm"));
+
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("1 catch saved"));
+    QCOMPARE(app.services().catches().catches().size(), 1);
+    const Catch made = app.services().catches().catches().first();
+    QCOMPARE(made.latitude, 53.2707);
+    QCOMPARE(made.longitude, -9.0568);
+    QCOMPARE(made.date, DateTime::local(2024, 5, 18, 7, 0, 0));
+    QVERIFY(app.services().pendingPhotos().photos().isEmpty());
+    QTRY_VERIFY(!shown(app, "location_picker_page"));
 }
 
 void TestShellImport::pickCancelledDoesNothing()

@@ -379,7 +379,7 @@ void TestTripDetail::deletingACatchAndUndo()
     QVERIFY(openCard(app, "trip_card_2025-5-10"));
     TripDetailState *st = pageState(app);
     const QString second = st->catchIds().at(1);
-    QVERIFY(!shown(app, "edit_catch_" + second)); // no edit sheet yet
+    QVERIFY(shown(app, "edit_catch_" + second)); // each catch has its edit button
     // The catches are the last part of the details: scroll to the end.
     QQuickItem *details = app.findItem("trip_details");
     details->setProperty("contentY", std::max(0.0, details->property("contentHeight").toReal() - details->height()));

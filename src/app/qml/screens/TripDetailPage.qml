@@ -167,12 +167,17 @@ AppPage {
                         catchRecord: modelData
                         catches: st.catchIds
                         index: st.catchIds.indexOf(modelData)
-                        // Editing a catch opens its edit sheet once the catch sheets exist.
+                        editHandler: () => editSheet.createObject(page, { catchId: modelData }).open()
                         deleteHandler: () => st.deleteCatch(modelData)
                     }
                 }
             }
         }
+    }
+
+    Component {
+        id: editSheet
+        EditCatchSheet {}
     }
 
     WeatherEditSheet {
