@@ -137,18 +137,23 @@ ImportActions::~ImportActions() = default;
 
 void ImportActions::pickPhotos()
 {
-    auto run = [](QPointer<ImportActions> self, std::shared_ptr<ImportScreen> screen,
-                  ImportRefs refs) -> QCoro::Task<void> {
+    pickPhotosFrom(kShellTag);
+}
+
+void ImportActions::pickPhotosFrom(const QString &logTag)
+{
+    auto run = [](QPointer<ImportActions> self, std::shared_ptr<ImportScreen> screen, ImportRefs refs,
+                  QString logTag) -> QCoro::Task<void> {
         try {
             QCoro::Task<bool> importing = importCatchPhoto(screen.get(), refs);
             co_await importing;
         } catch (const std::exception &e) {
-            Log::error(kShellTag, QStringLiteral("Photo import failed"), e);
+            Log::error(logTag, QStringLiteral("Photo import failed"), e);
             if (self && screen->isShown())
                 self->m_prompts.message(QStringLiteral("Import failed: ") + errorText(e));
         }
     };
-    QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs);
+    QCoro::Task<void> running = run(QPointer<ImportActions>(this), m_screen, m_refs, logTag);
     startDetached(this, std::move(running));
 }
 

@@ -38,6 +38,8 @@ public:
     // "Pick Photos". A failing import is logged ("Photo import failed", tag "AppShell") and
     // reported as "Import failed: " + the error.
     Q_INVOKABLE void pickPhotos();
+    // The same, started from another screen: a failure is logged under `logTag`.
+    void pickPhotosFrom(const QString &logTag);
     // "Import Folder". When the picked folder has sub-folders, asks "Include sub-folders" (dismissing
     // the question drops the import) and remembers the answer in the settings.
     Q_INVOKABLE void importFolder();
