@@ -97,6 +97,11 @@ bool VenueProfileState::tilesEnabled() const
     return m_app && m_app->settings().state().mapTilesEnabled;
 }
 
+QStringList VenueProfileState::customPoiTags() const
+{
+    return m_app ? m_app->settings().state().customPoiTags : QStringList();
+}
+
 void VenueProfileState::setPlacingPin(bool on)
 {
     if (on == m_placingPin)
@@ -120,6 +125,29 @@ QVariantMap VenueProfileState::poiTypeInfo(const QString &type) const
             {QStringLiteral("label"), info.label},
             {QStringLiteral("icon"), info.icon},
             {QStringLiteral("color"), poiColorHex(info.color)}};
+}
+
+QVariantList VenueProfileState::pinTypeChoices() const
+{
+    QVariantList choices;
+    for (const PoiTypeInfo &info : tagSelectorPoiTypes())
+        choices.append(poiTypeInfo(info.type));
+    return choices;
+}
+
+QStringList VenueProfileState::pinSheetCustomTags(const QString &lastAdded) const
+{
+    return ::pinSheetCustomTags(customPoiTags(), lastAdded);
+}
+
+QStringList VenueProfileState::toggledPinTag(const QStringList &selected, const QString &tag) const
+{
+    return ::toggledPinTag(selected, tag);
+}
+
+QString VenueProfileState::placePinButtonText(int selectedTags) const
+{
+    return ::placePinButtonText(selectedTags);
 }
 
 QVariantList VenueProfileState::pinTags() const

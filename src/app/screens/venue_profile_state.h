@@ -51,6 +51,8 @@ class VenueProfileState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isAreaType READ isAreaType NOTIFY venueChanged)
     Q_PROPERTY(QVariantList outline READ outline NOTIFY venueChanged)
     Q_PROPERTY(bool tilesEnabled READ tilesEnabled NOTIFY settingsChanged)
+    // The user's saved custom pin tags, for the pin tag sheet.
+    Q_PROPERTY(QStringList customPoiTags READ customPoiTags NOTIFY settingsChanged)
     Q_PROPERTY(bool placingPin READ placingPin WRITE setPlacingPin NOTIFY placingPinChanged)
     Q_PROPERTY(bool showBoundary READ showBoundary WRITE setShowBoundary NOTIFY showBoundaryChanged)
 
@@ -105,6 +107,7 @@ public:
     bool isAreaType() const { return m_venue.isAreaType(); }
     QVariantList outline() const;
     bool tilesEnabled() const;
+    QStringList customPoiTags() const;
     bool placingPin() const { return m_placingPin; }
     void setPlacingPin(bool on);
     bool showBoundary() const { return m_showBoundary; }
@@ -130,6 +133,13 @@ public:
     // The pin sheet's content: {id, type, label, typeLabel, icon, color, tags: [poiTypeInfo…],
     // position}; empty when the pin is gone.
     Q_INVOKABLE QVariantMap pinDetails(const QString &pinId) const;
+
+    // The pin tag sheet: the four type chips [poiTypeInfo…], its custom chips, the tags chosen
+    // after tapping a chip, and its button text.
+    Q_INVOKABLE QVariantList pinTypeChoices() const;
+    Q_INVOKABLE QStringList pinSheetCustomTags(const QString &lastAdded) const;
+    Q_INVOKABLE QStringList toggledPinTag(const QStringList &selected, const QString &tag) const;
+    Q_INVOKABLE QString placePinButtonText(int selectedTags) const;
 
     // Adds or removes `tag` in the shared pin tag filter.
     Q_INVOKABLE void toggleTag(const QString &tag);

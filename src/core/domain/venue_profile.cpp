@@ -83,3 +83,27 @@ QString poiColorHex(const QString &materialName)
     };
     return shades.value(materialName, QStringLiteral("#673AB7"));
 }
+
+QString placePinButtonText(int selectedTags)
+{
+    if (selectedTags <= 0)
+        return QStringLiteral("Select at least one tag");
+    return QStringLiteral("Place Pin (") + QString::number(selectedTags) +
+           (selectedTags == 1 ? QStringLiteral(" tag)") : QStringLiteral(" tags)"));
+}
+
+QStringList toggledPinTag(const QStringList &selected, const QString &tag)
+{
+    QStringList next = selected;
+    if (!next.removeAll(tag))
+        next.append(tag);
+    return next;
+}
+
+QStringList pinSheetCustomTags(const QStringList &saved, const QString &lastAdded)
+{
+    QStringList tags = saved;
+    if (!lastAdded.isEmpty() && !tags.contains(lastAdded))
+        tags.append(lastAdded);
+    return tags;
+}
