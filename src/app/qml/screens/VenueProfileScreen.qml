@@ -19,6 +19,19 @@ AppPage {
     property var editCatch: null
 
     title: st.name
+
+    // The details of pin `pinId`, with "Delete Pin".
+    function openPinSheet(pinId) {
+        const sheet = pinSheet.createObject(page, { pinId: pinId })
+        sheet.open()
+        return sheet
+    }
+    // The tags and label of a new pin at this position.
+    function openPinTagSheet(latitude, longitude) {
+        const sheet = pinTagSheet.createObject(page, { latitude: latitude, longitude: longitude })
+        sheet.open()
+        return sheet
+    }
     backObjectName: "venue_profile_back"
     scrollable: false
     contentMargins: 0
@@ -35,10 +48,7 @@ AppPage {
             if (view)
                 view.replace(page, Qt.resolvedUrl("VenueProfileScreen.qml"), { venue: changed, editCatch: page.editCatch })
         }
-        onPinPositionChosen: (latitude, longitude) => {
-            const sheet = pinTagSheet.createObject(page, { latitude: latitude, longitude: longitude })
-            sheet.open()
-        }
+        onPinPositionChosen: (latitude, longitude) => page.openPinTagSheet(latitude, longitude)
     }
 
     actions: [
@@ -149,10 +159,7 @@ AppPage {
             parent: page.expanded ? wideMapSlot : compactMapSlot
             anchors.fill: parent
             profileState: st
-            onPinClicked: (pinId) => {
-                const sheet = pinSheet.createObject(page, { pinId: pinId })
-                sheet.open()
-            }
+            onPinClicked: (pinId) => page.openPinSheet(pinId)
         }
 
         VenueProfileFilters {

@@ -96,17 +96,17 @@ Item {
 
         Repeater {
             model: root.st.pins
+            // Roles by `model`: a MapMarker has latitude and longitude of its own.
             delegate: MapMarker {
                 id: pinMarker
-                required property string poiId
-                required property string type
-                required property double latitude
-                required property double longitude
-                readonly property var info: root.st.poiTypeInfo(type)
-                objectName: "venue_pin_" + poiId
+                required property var model
+                readonly property var info: root.st.poiTypeInfo(model.type)
+                objectName: "venue_pin_" + model.poiId
+                latitude: model.latitude
+                longitude: model.longitude
                 width: 36
                 height: 36
-                onClicked: root.pinClicked(poiId)
+                onClicked: root.pinClicked(pinMarker.model.poiId)
                 Icon {
                     anchors.centerIn: parent
                     name: pinMarker.info.icon
