@@ -35,6 +35,6 @@ void PoiRegistry::reloadAll()
             }
         };
         QCoro::Task<void> task = run(QPointer<PoiNotifier>(holder.data()));
-        startDetached(holder, std::move(task));
+        startDetached(holder.data(), std::move(task));
     }
 }

@@ -182,6 +182,8 @@ private Q_SLOTS:
     void updateCheck_data();
     void updateCheck();
     void updateClosesWithTheShownName();
+    void aFailedUpdateKeepsTheScreen();
+    void removingTheVenueCloses();
     void hidingReplacesTheProfileAndBackReturnsToTheOpener();
     void deletingACatchAndUndo();
     void mapOutlineCircleAndToggle();
@@ -204,7 +206,7 @@ void TestVenueProfileScreen::openedFromACardWithFiltersThatCarryOver()
     QVERIFY(app.click("venue_card_Lough Derg"));
     QVERIFY(p.settled());
     VenueProfileState *st = p.state();
-    QCOMPARE(textOf(app, "page_title"), QStringLiteral("Lough Derg"));
+    QCOMPARE(textOf(app, "venue_profile_name"), QStringLiteral("Lough Derg"));
     QCOMPARE(textOf(app, "venue_profile_subtitle"), QStringLiteral("Lake · Clare"));
     QVERIFY(!shown(app, "venue_profile_badge")); // a personal venue
     QCOMPARE(st->catchIds(), (QStringList{p.catchIds().at(1), p.catchIds().at(0)})); // most recent first
@@ -273,9 +275,12 @@ void TestVenueProfileScreen::updateCheck()
     if (versioned)
         derg.publishedVersion = 2;
     QVERIFY2(p.start(400, {derg}), qPrintable(app.errors()));
+    app.settle(300);
+    // The venues destination keeps its own check; only the profile's request counts here.
+    const int before = requestsTo(app, "/api/venues/check-updates");
     QVERIFY(p.open(derg));
     app.settle(500);
-    QCOMPARE(requestsTo(app, "/api/venues/check-updates"), requests);
+    QCOMPARE(requestsTo(app, "/api/venues/check-updates") - before, requests);
     QCOMPARE(shown(app, "venue_update_strip"), strip);
     if (requests) {
         const json body = json::parse(app.server.requests().last().body.toStdString());
@@ -320,6 +325,51 @@ void TestVenueProfileScreen::updateClosesWithTheShownName()
     QCOMPARE(pins.size(), 2);
     QCOMPARE(pins.last().type, QStringLiteral("boat_ramp"));
     QVERIFY(p.pins("Lough Derg (Shannon)").isEmpty());
+}
+
+void TestVenueProfileScreen::aFailedUpdateKeepsTheScreen()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    app.server.setHandler([](const RecordedRequest &r) {
+        if (r.path == "/api/venues/check-updates")
+            return CannedReply{200, R"(["lough-derg"])"};
+        return CannedReply{500, R"({"message":"boom"})"};
+    });
+    Profile p(app);
+    Venue derg = lake("Lough Derg", 52.9, -8.3);
+    derg.visibility = VenueVisibility::shared;
+    derg.isDownloaded = true;
+    derg.publishedVersion = 2;
+    QVERIFY2(p.start(400, {derg}), qPrintable(app.errors()));
+    QVERIFY(p.open(derg));
+    QTRY_VERIFY(shown(app, "venue_update_strip"));
+    QVERIFY(app.click("venue_update_button"));
+    QTRY_VERIFY(snackbarText(app).startsWith(QStringLiteral("Update failed: ")));
+    QTRY_VERIFY(!p.state()->updating());
+    QVERIFY(shown(app, "venue_update_button"));
+    QCOMPARE(p.depth(), 1);
+}
+
+void TestVenueProfileScreen::removingTheVenueCloses()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    Profile p(app);
+    const Venue derg = lake("Lough Derg", 52.9, -8.3);
+    QVERIFY2(p.start(1280, {derg, lake("Lough Ree", 53.5, -7.98)}), qPrintable(app.errors()));
+    QVERIFY(p.open(derg));
+    QVERIFY(app.click("venue_profile_menu"));
+    app.settle(300);
+    QVERIFY(app.click("venue_profile_menu_delete"));
+    QTRY_VERIFY(app.services().prompts().asking());
+    app.settle(300);
+    QCOMPARE(app.services().prompts().questionTitle(), QStringLiteral("Remove from library?"));
+    QCOMPARE(app.services().prompts().questionText(),
+             QStringLiteral("This removes \"Lough Derg\" from your local catalog. It won't affect the shared version "
+                            "for other users."));
+    QVERIFY(app.click("venue_remove_confirm"));
+    QTRY_COMPARE(p.depth(), 0);
+    QCOMPARE(app.services().venueList().venues().size(), 1);
+    QCOMPARE(app.services().venueList().venues().first().name, QStringLiteral("Lough Ree"));
 }
 
 void TestVenueProfileScreen::hidingReplacesTheProfileAndBackReturnsToTheOpener()

@@ -117,12 +117,11 @@ ScrollingColumn {
         model: root.st.catchIds
         delegate: CatchListTile {
             required property string modelData
-            required property int index
             objectName: "venue_catch_" + modelData
             Layout.fillWidth: true
             catchRecord: modelData
             catches: root.st.catchIds
-            index: index
+            index: root.st.catchIds.indexOf(modelData)
             editHandler: typeof root.editCatch === "function" ? () => root.editCatch(modelData) : null
             deleteHandler: () => root.st.deleteCatch(modelData)
         }
