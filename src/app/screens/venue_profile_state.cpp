@@ -65,7 +65,8 @@ void VenueProfileState::bindPins()
         disconnect(m_pinHolder, nullptr, this, nullptr);
     m_pinHolder = m_app->pois().venuePoiProvider(m_venue.name);
     connect(m_pinHolder, &PoiNotifier::changed, this, &VenueProfileState::pinsChanged);
-    m_pinModel = std::make_unique<PoiListModel>(m_app->pois(), m_venue.name);
+    m_pinModel = std::make_unique<PoiListModel>(m_app->pois(), m_venue.name, this);
+    QQmlEngine::setObjectOwnership(m_pinModel.get(), QQmlEngine::CppOwnership);
     Q_EMIT venueChanged();
     Q_EMIT pinsChanged();
 }

@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include <QQmlComponent>
+
+#include <algorithm>
+#include <cmath>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <nlohmann/json.hpp>
