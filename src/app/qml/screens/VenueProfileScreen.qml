@@ -69,7 +69,6 @@ AppPage {
                 MenuItem {
                     objectName: "venue_profile_menu_toggle_hidden"
                     text: st.hidden ? "Show Venue" : "Hide Venue"
-                    icon.name: ""
                     contentItem: RowLayout {
                         spacing: 12
                         Icon { name: st.hidden ? "visibility" : "visibility_off"; size: 20; color: Theme.colors.onSurfaceVariant }
