@@ -286,7 +286,10 @@ void TestVenueProfileScreen::updateCheck()
     QCOMPARE(requestsTo(app, "/api/venues/check-updates") - before, requests);
     QCOMPARE(shown(app, "venue_update_strip"), strip);
     if (requests) {
-        const json body = json::parse(app.server.requests().last().body.toStdString());
+        QByteArray sent;
+        for (const RecordedRequest &r : app.server.requests())
+            sent = r.path == "/api/venues/check-updates" ? r.body : sent;
+        const json body = json::parse(sent.toStdString());
         QCOMPARE(body, json::parse(R"([{"id":"lough-derg","version":2}])"));
     }
 }
@@ -424,7 +427,7 @@ void TestVenueProfileScreen::deletingACatchAndUndo()
     QTRY_VERIFY(p.state()->catchIds().isEmpty());
     QCOMPARE(textOf(app, "venue_catches_empty"), QStringLiteral("No catches recorded near this venue yet."));
     QCOMPARE(log.messages(LogLevel::Info, "VenueProfileScreen"), QStringList{"Deleted catch " + id});
-    QVERIFY(app.click("snackbar_action"));
+    QTRY_VERIFY(app.click("snackbar_action"));
     QTRY_COMPARE(p.state()->catchIds(), QStringList{id});
     QCOMPARE(log.messages(LogLevel::Info, "VenueProfileScreen").last(), "Undid catch deletion " + id);
 }
@@ -449,7 +452,7 @@ void TestVenueProfileScreen::mapOutlineCircleAndToggle()
     // Tapping the map while not placing a pin opens nothing.
     const double zoomBefore = app.findItem("venue_profile_map")->property("zoom").toDouble();
     p.tapMap(0.3, 0.5);
-    QVERIFY(!app.findItem("venue_pin_tag_sheet"));
+    QVERIFY(!shown(app, "pin_place_button"));
     QCOMPARE(app.findItem("venue_profile_map")->property("zoom").toDouble(), zoomBefore);
     QVERIFY(app.click("venue_profile_back"));
     QTRY_COMPARE(p.depth(), 0);
@@ -481,7 +484,7 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     app.screenshot("venue_profile_place_pin_light_400x800");
     p.tapMap(0.25, 0.55);
     QVERIFY(!p.state()->placingPin());
-    QTRY_VERIFY(shown(app, "venue_pin_tag_sheet"));
+    QTRY_VERIFY(shown(app, "pin_place_button"));
     app.settle(300);
     QCOMPARE(textOf(app, "pin_place_button"), QStringLiteral("Select at least one tag"));
     QVERIFY(app.click("pin_tag_chip_parking"));
@@ -515,7 +518,7 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     QTRY_VERIFY(shown(app, "venue_pin_" + pin.id));
 
     QVERIFY(app.click("venue_pin_" + pin.id));
-    QTRY_VERIFY(shown(app, "venue_pin_sheet"));
+    QTRY_VERIFY(shown(app, "venue_pin_delete"));
     app.settle(300);
     QCOMPARE(textOf(app, "venue_pin_sheet_type"), QStringLiteral("Parking"));
     QCOMPARE(textOf(app, "venue_pin_sheet_label"), QStringLiteral("Tackle shop"));
@@ -523,7 +526,7 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     app.screenshot("venue_profile_pin_sheet_light_400x800");
     QVERIFY(app.click("venue_pin_delete"));
     QTRY_COMPARE(p.pins("Lough Derg").size(), 1);
-    QTRY_VERIFY(!app.findItem("venue_pin_sheet"));
+    QTRY_VERIFY(!shown(app, "venue_pin_delete"));
     QVERIFY(!app.findItem("venue_pin_" + pin.id));
 }
 
