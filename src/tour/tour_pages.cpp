@@ -402,10 +402,7 @@ std::function<QString(TourApp &)> venueProfile(ProfileView view)
             const QList<Poi> pins = app.services().pois().venuePoiProvider(venue->name)->pois();
             QMetaObject::invokeMethod(page, "openPinSheet", Q_ARG(QVariant, QVariant(pins.first().id)));
         } else if (view == ProfileView::placePin) {
-            auto *state = page->findChild<VenueProfileState *>();
-            if (!state)
-                return QStringLiteral("no profile state");
-            state->setPlacingPin(true);
+            // The sheet that follows the tap on the map (the tap has ended placing).
             QMetaObject::invokeMethod(page, "openPinTagSheet", Q_ARG(QVariant, QVariant(venue->latitude)),
                                       Q_ARG(QVariant, QVariant(venue->longitude)));
         } else if (view == ProfileView::updateStrip) {

@@ -36,7 +36,7 @@ ScrollingColumn {
                     objectName: "venue_profile_name"
                     Layout.fillWidth: true
                     text: root.st.name
-                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
                     font: Typography.headlineSmall
                     color: Theme.colors.onSurface
                 }

@@ -87,7 +87,7 @@ ColumnLayout {
         VenueFilterDropdown {
             objectName: "venue_catch_species_dropdown"
             visible: root.st.speciesOptions.length > 0
-            width: Math.min(220, root.width - 32)
+            width: Math.min(220, (root.width - 44) / 2)
             label: "Species"
             noneText: "All Species"
             values: root.st.speciesOptions
@@ -97,7 +97,7 @@ ColumnLayout {
         VenueFilterDropdown {
             objectName: "venue_catch_method_dropdown"
             visible: root.st.methodOptions.length > 0
-            width: Math.min(220, root.width - 32)
+            width: Math.min(220, (root.width - 44) / 2)
             label: "Method"
             noneText: "All Methods"
             values: root.st.methodOptions
