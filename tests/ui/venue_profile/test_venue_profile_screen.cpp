@@ -416,6 +416,9 @@ void TestVenueProfileScreen::deletingACatchAndUndo()
     QVERIFY(p.open(derg));
     const QString id = p.catchIds().first();
     QVERIFY(!shown(app, "edit_catch_" + id)); // no edit sheet connected
+    // The add-a-photo button starts the photo import: its file chooser (cancelled here).
+    QVERIFY(app.click("venue_profile_add_photo"));
+    QTRY_COMPARE(app.platform.chooserTitles.size(), 1);
     LogCapture log;
     QVERIFY(app.click("delete_catch_" + id));
     QTRY_VERIFY(app.services().prompts().asking());
