@@ -18,6 +18,8 @@
 #include "trip_detail_state.h"
 #include "shared_venues_state.h"
 #include "venues_screen_state.h"
+#include "venue_profile_state.h"
+#include "domain/venue_profile.h"
 #include "utils/dates.h"
 #include "providers/pending_photo_notifier.h"
 #include "services/database_service.h"
@@ -446,6 +448,60 @@ std::function<QString(TourApp &)> pendingPhotos(bool empty)
         if (!app.openPage(QStringLiteral("screens/PendingPhotosScreen.qml"), properties))
             return QStringLiteral("not opened");
         app.settle(800);
+// The library venue the venue profile pages show: the one with the most catches nearby, an
+// outline counting as one more; with `withPins`, only venues that have pins; with `updatable`,
+// only downloaded venues that carry a catalogue version.
+std::optional<Venue> profileVenue(TourApp &app, bool withPins, bool updatable)
+{
+    std::optional<Venue> best;
+    qsizetype bestScore = -1;
+    for (const Venue &v : app.services().venueList().venues()) {
+        if (updatable && (!v.isDownloaded || !v.publishedVersion))
+            continue;
+        if (withPins) {
+            PoiNotifier *pins = app.services().pois().venuePoiProvider(v.name);
+            app.settle(50); // a new holder reads its pins
+            if (pins->pois().isEmpty())
+                continue;
+        }
+        const qsizetype score = app.services().venueDerived().venueCatchesOf(v).size() * 2 + (venueHasOutline(v) ? 1 : 0);
+        if (score > bestScore) {
+            best = v;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+enum class ProfileView { plain, pinSheet, placePin, updateStrip };
+
+std::function<QString(TourApp &)> venueProfile(ProfileView view)
+{
+    return [view](TourApp &app) {
+        const std::optional<Venue> venue =
+            profileVenue(app, view == ProfileView::pinSheet, view == ProfileView::updateStrip);
+        if (!venue) {
+            return view == ProfileView::pinSheet      ? QStringLiteral("no library venue has pins")
+                   : view == ProfileView::updateStrip ? QStringLiteral("no downloaded venue with a catalogue version")
+                                                      : QStringLiteral("the library has no venues");
+        }
+        QQuickItem *page = app.openPage(QStringLiteral("screens/VenueProfileScreen.qml"),
+                                        {{QStringLiteral("venue"), QVariant::fromValue(*venue)}});
+        if (!page)
+            return QStringLiteral("not opened");
+        app.settle(600);
+        if (view == ProfileView::pinSheet) {
+            const QList<Poi> pins = app.services().pois().venuePoiProvider(venue->name)->pois();
+            QMetaObject::invokeMethod(page, "openPinSheet", Q_ARG(QVariant, QVariant(pins.first().id)));
+        } else if (view == ProfileView::placePin) {
+            // The sheet that follows the tap on the map (the tap has ended placing).
+            QMetaObject::invokeMethod(page, "openPinTagSheet", Q_ARG(QVariant, QVariant(venue->latitude)),
+                                      Q_ARG(QVariant, QVariant(venue->longitude)));
+        } else if (view == ProfileView::updateStrip) {
+            if (!app.waitForItem(QStringLiteral("venue_update_strip"), 5000))
+                return QStringLiteral("the catalogue has no newer version of \"%1\"").arg(venue->name);
+        }
+        app.settle(1200); // tiles, and a sheet's entrance
         return QString();
     };
 }
@@ -496,6 +552,10 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("location_picker"), Start::shell, locationPicker},
         {QStringLiteral("pending_photos"), Start::shell, pendingPhotos(false)},
         {QStringLiteral("pending_photos_empty"), Start::shell, pendingPhotos(true)},
+        {QStringLiteral("venue_profile"), Start::shell, venueProfile(ProfileView::plain)},
+        {QStringLiteral("venue_profile_pin_sheet"), Start::shell, venueProfile(ProfileView::pinSheet)},
+        {QStringLiteral("venue_profile_place_pin"), Start::shell, venueProfile(ProfileView::placePin)},
+        {QStringLiteral("venue_profile_update_strip"), Start::shell, venueProfile(ProfileView::updateStrip)},
     };
     return pages;
 }

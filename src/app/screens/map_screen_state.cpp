@@ -1,5 +1,7 @@
 #include "map_screen_state.h"
 
+#include "domain/venue_profile.h"
+
 #include <QQuickWindow>
 
 #include "venues/providers/venue_values.h"
@@ -346,10 +348,13 @@ QVariantMap MapScreenState::openSelectedCatch()
     return {{QStringLiteral("catchIds"), ids}, {QStringLiteral("initialIndex"), position}};
 }
 
-void MapScreenState::openSelectedVenue()
+QVariant MapScreenState::openSelectedVenue()
 {
-    // The venue profile page does not exist yet: tapping the card does nothing for now. Once the
-    // page lands, this clears the selection and opens it for *m_selectedVenue.
+    if (!m_selectedVenue)
+        return {};
+    const Venue venue = *m_selectedVenue;
+    clearSelection();
+    return QVariant::fromValue(venue);
 }
 
 QString MapScreenState::catchCardTitle() const

@@ -137,8 +137,9 @@ public:
     // {catchIds: every catch in catch-list order, initialIndex: the catch's position}, or an
     // empty map when no catch is selected.
     Q_INVOKABLE QVariantMap openSelectedCatch();
-    // The venue card was tapped.
-    Q_INVOKABLE void openSelectedVenue();
+    // The venue card was tapped: closes it and gives the venue for its profile page (an invalid
+    // value when no venue is selected).
+    Q_INVOKABLE QVariant openSelectedVenue();
     // Hands the map's visible bounds to the viewport venues (the debounced refresh lands here).
     Q_INVOKABLE void refreshViewport();
     bool refreshPending() const { return m_refreshTimer.isActive(); }

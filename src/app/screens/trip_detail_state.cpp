@@ -1,5 +1,7 @@
 #include "trip_detail_state.h"
 
+#include "domain/venue_profile.h"
+
 #include <algorithm>
 
 #include "domain/spatial.h"
@@ -407,6 +409,11 @@ QCoro::Task<void> TripDetailState::deleteTripNow()
                          startDetached(context, std::move(undoing));
                      },
                      0);
+}
+
+QVariant TripDetailState::matchedVenue() const
+{
+    return m_venue ? QVariant::fromValue(*m_venue) : QVariant();
 }
 
 void TripDetailState::deleteCatch(const QString &catchId)

@@ -141,6 +141,8 @@ public:
     QDateTime currentDay() const;
     const std::optional<TripWithCatches> &entry() const { return m_entry; }
 
+    // The matched library venue, for its profile page (an invalid value when none matched).
+    Q_INVOKABLE QVariant matchedVenue() const;
     Q_INVOKABLE void goPrevious();
     Q_INVOKABLE void goNext();
     // Asks, then deletes the day's catches and its stored trip; emits closeRequested and offers Undo.

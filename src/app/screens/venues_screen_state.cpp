@@ -1,5 +1,7 @@
 #include "venues_screen_state.h"
 
+#include "domain/venue_profile.h"
+
 #include <QQmlEngine>
 
 #include "app/app_services.h"
@@ -302,10 +304,15 @@ void VenuesScreenState::addVenueAt(double latitude, double longitude)
     openPortal(PortalLinks().addVenue(latitude, longitude));
 }
 
-void VenuesScreenState::openVenue(const QString &name)
+QVariant VenuesScreenState::openVenue(const QString &name) const
 {
-    // The venue profile screen does not exist yet; a card's tap ends here until it does.
-    Q_UNUSED(name);
+    if (!m_app)
+        return {};
+    for (const Venue &v : m_app->venueList().venues()) {
+        if (v.name == name)
+            return QVariant::fromValue(v);
+    }
+    return {};
 }
 
 void VenuesScreenState::openPortal(const QUrl &address)

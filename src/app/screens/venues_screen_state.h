@@ -104,8 +104,9 @@ public:
     // The portal's new-venue page, without a position or at one.
     Q_INVOKABLE void addVenue();
     Q_INVOKABLE void addVenueAt(double latitude, double longitude);
-    // A card's tap. The venue profile is not part of the application yet, so this opens nothing.
-    Q_INVOKABLE void openVenue(const QString &name);
+    // A card's tap: the library venue of that name for its profile page (an invalid value when
+    // the list no longer holds it).
+    Q_INVOKABLE QVariant openVenue(const QString &name) const;
 
 Q_SIGNALS:
     void tabChanged();

@@ -59,6 +59,7 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_trips = std::make_unique<FishingTripNotifier>(m_database, weatherSourceFor(m_weather.get()));
     m_catches = std::make_unique<CatchNotifier>(m_database);
     m_pendingPhotos = std::make_unique<PendingPhotoNotifier>(m_database);
+    m_pois = std::make_unique<PoiRegistry>(m_database);
     m_statistics = std::make_unique<StatisticsValues>(*m_catches, *m_trips);
     for (JournalHolder *holder : std::initializer_list<JournalHolder *>{m_trips.get(), m_catches.get(), m_pendingPhotos.get()})
         holder->followSettings(m_settings.get());
@@ -103,6 +104,7 @@ AppServices::~AppServices()
     m_sync.reset();
     m_venueList.reset();
     m_pendingPhotos.reset();
+    m_pois.reset();
     m_tripFilters.reset();
     m_catches.reset();
     m_trips.reset();
@@ -117,6 +119,10 @@ void AppServices::settingsChanged()
     const SettingsState &state = m_settings->state();
     m_venueList->libraryRootChanged(state.libraryRootPath);
     m_viewport->libraryRootChanged(state.libraryRootPath);
+    if (m_pinsRootKnown && state.libraryRootPath != m_pinsRoot)
+        m_pois->reloadAll();
+    m_pinsRoot = state.libraryRootPath;
+    m_pinsRootKnown = true;
     if (m_sharedBrowser)
         m_sharedBrowser->setHomeCountry(state.homeCountry);
 }

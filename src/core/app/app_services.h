@@ -24,6 +24,7 @@
 #include "providers/catch_notifier.h"
 #include "providers/fishing_trip_notifier.h"
 #include "providers/pending_photo_notifier.h"
+#include "providers/poi_registry.h"
 #include "providers/settings_notifier.h"
 #include "providers/statistics_values.h"
 #include "providers/sync_notifier.h"
@@ -104,6 +105,8 @@ public:
     NavigationIndex &navigation() { return *m_navigation; }
     ImportActions &imports() { return *m_imports; }
     FirstRunCatalogPrompt &firstRunPrompt() { return *m_firstRunPrompt; }
+    // The pins of each venue (venuePoiProvider(name)) and the one pin tag filter.
+    PoiRegistry &pois() { return *m_pois; }
 
     VenueListNotifier &venueList() { return *m_venueList; }
     VenueFilterState &venueFilters() { return *m_venueFilters; }
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<FishingTripNotifier> m_trips;
     std::unique_ptr<CatchNotifier> m_catches;
     std::unique_ptr<PendingPhotoNotifier> m_pendingPhotos;
+    std::unique_ptr<PoiRegistry> m_pois;
     std::unique_ptr<StatisticsValues> m_statistics;
     std::unique_ptr<TripFilterState> m_tripFilters;
     std::unique_ptr<SyncNotifier> m_sync;
@@ -163,4 +167,6 @@ private:
     std::unique_ptr<ImportActions> m_imports;
     std::unique_ptr<FirstRunCatalogPrompt> m_firstRunPrompt;
     bool m_wasSyncing = false;
+    std::optional<QString> m_pinsRoot; // the library the pin holders read
+    bool m_pinsRootKnown = false;
 };

@@ -22,6 +22,8 @@ public:
 
     const QSet<QString> &poiTagFilter() const { return m_tagFilter; }
     void setPoiTagFilter(QSet<QString> tags);
+    // Another library: every holder made so far reads its venue's pins again.
+    void reloadAll();
 
 Q_SIGNALS:
     void poiTagFilterChanged();

@@ -371,10 +371,15 @@ void TestMapScreen::cardsFollowTheSelection()
     QCOMPARE(text(QStringLiteral("venue_preview_detail")), QStringLiteral("Lake \u00B7 Clare \u00B7 1 catch"));
     QCOMPARE(text(QStringLiteral("venue_preview_species")), QStringLiteral("Pike, Perch"));
     QVERIFY(visible(QStringLiteral("venue_preview_species")));
-    // The card's action leads nowhere yet and leaves the card as it is.
+    // The card opens the venue's profile and closes; Escape comes back to the map.
     QVERIFY(m_app->click(QStringLiteral("venue_preview_detail")));
-    m_app->settle(100);
-    QVERIFY(visible(QStringLiteral("venue_preview_card")));
+    QTRY_VERIFY(visible(QStringLiteral("venueProfileScreen")));
+    QCOMPARE(text(QStringLiteral("venue_profile_name")), QStringLiteral("Lough Derg"));
+    QVERIFY(!visible(QStringLiteral("venue_preview_card")));
+    m_app->settle(400); // the push transition
+    QTest::keyClick(m_app->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_app->findItem(QStringLiteral("venueProfileScreen")));
+    m_app->settle(300);
 
     // Another venue replaces it: no catches, no species line.
     QVERIFY(m_app->click(marker(QStringLiteral("River Corrib"))->objectName()));

@@ -6,9 +6,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QNetworkAccessManager>
+
 #include "photo_fixtures.h"
 #include "recording_http_server.h"
+#include "services/database_service.h"
+#include "services/service_client.h"
 #include "test_support.h"
+#include "utils/coro.h"
+#include "venues/services/venue_storage_service.h"
 
 namespace {
 struct TourRun {
@@ -70,6 +76,39 @@ void TestTour::initTestCase()
         testsupport::runCli({"import", m_dir.filePath("root"), camera, "--service", server.baseUrl()});
     QCOMPARE(import.exitCode, 0);
     QVERIFY2(import.out.contains("2 new catches"), qPrintable(import.out));
+
+    // The stand-in catalogue's Lough Derg, downloaded at an older version, with a pin: the venue
+    // profile pages show it.
+    QNetworkAccessManager network;
+    ServiceClient client(&network, server.baseUrl());
+    VenueStorageService store(client);
+    blockingWait(store.configure(m_dir.filePath("root")));
+    Venue derg;
+    derg.id = "4345faf4-090e-59e5-be3b-2f3bd262628b";
+    derg.name = "Lough Derg";
+    derg.type = VenueType::lake;
+    derg.region = "Tipperary";
+    derg.country = "IE";
+    derg.latitude = 52.93;
+    derg.longitude = -8.31;
+    derg.description = "The lowest lake of the Shannon.";
+    derg.fishSpecies = {"Pike", "Perch", "Brown Trout"};
+    derg.boundaryPoints = BoundaryPoints{{52.88, -8.36}, {52.97, -8.35}, {52.98, -8.27}, {52.89, -8.26}};
+    derg.visibility = VenueVisibility::shared;
+    derg.isDownloaded = true;
+    derg.publishedVersion = 1;
+    blockingWait(store.save(derg));
+    DatabaseService db;
+    blockingWait(db.configure(m_dir.filePath("root")));
+    Poi parking;
+    parking.venueName = "Lough Derg";
+    parking.type = "parking";
+    parking.label = QString("Harbour car park");
+    parking.tags = {"parking", "boat_ramp"};
+    parking.latitude = 52.91;
+    parking.longitude = -8.30;
+    parking.createdAt = DateTime::local(2025, 6, 14, 7);
+    blockingWait(db.savePoi(parking));
 }
 
 void TestTour::everyPageSizeAndTheme()
@@ -87,7 +126,9 @@ void TestTour::everyPageSizeAndTheme()
                                "species_stats_moon", "sun_moon_card",
                                "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
                                "trip_detail_venue_picker", "add_catch_sheet", "edit_catch_sheet",
-                               "location_picker", "pending_photos", "pending_photos_empty"};
+                               "location_picker", "pending_photos", "pending_photos_empty",
+                               "venue_profile", "venue_profile_pin_sheet",
+                               "venue_profile_place_pin", "venue_profile_update_strip"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;

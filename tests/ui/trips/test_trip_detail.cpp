@@ -182,6 +182,16 @@ void TestTripDetail::openedFromACardShowsTheDay()
     QVERIFY(shown(app, "weather_chip_thermostat") && shown(app, "weather_chip_cloud"));
     app.screenshot("trip_detail_light_1280x800");
 
+    // The venue box opens the venue's profile; Escape comes back to the day.
+    QVERIFY(app.click("trip_venue_box"));
+    QTRY_VERIFY(shown(app, "venueProfileScreen"));
+    QCOMPARE(textOf(app, "venue_profile_name"), QStringLiteral("Lough Derg"));
+    app.settle(400); // the push transition
+    QTest::keyClick(app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!app.findItem("venueProfileScreen"));
+    app.settle(300);
+    QVERIFY(pageState(app));
+
     // A compact window shows no map.
     app.resize(400, 800);
     QTRY_VERIFY(!shown(app, "trip_map"));

@@ -181,6 +181,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("north west") << 53.27071 << -9.05677 << QString::fromUtf8("53.2707°N, 9.0568°W");
         QTest::newRow("south east") << -33.8688 << 151.2093 << QString::fromUtf8("33.8688°S, 151.2093°E");
+        QTest::newRow("rounds to 4 places") << 53.123456 << -8.5 << QString::fromUtf8("53.1235°N, 8.5000°W");
         QTest::newRow("zero") << 0.0 << 0.0 << QString::fromUtf8("0.0000°N, 0.0000°E");
         QTest::newRow("rounds to zero") << -0.00001 << -0.00004 << QString::fromUtf8("0.0000°N, 0.0000°E");
     }

@@ -168,8 +168,11 @@ AppPage {
             detail: st.venueCardDetail
             species: st.venueCardSpecies
             onCloseRequested: st.clearSelection()
-            // Opens the venue profile once that page exists (see MapScreenState::openSelectedVenue).
-            onOpened: st.openSelectedVenue()
+            onOpened: {
+                const venue = st.openSelectedVenue()
+                if (venue !== undefined && venue !== null)
+                    Pages.open("screens/VenueProfileScreen.qml", { venue: venue })
+            }
         }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // Where the day was fished. A library venue of the trip's name: a box with its type's icon, name
-// and label (opening the venue's profile once that page exists) and "Change Venue". Otherwise a
+// and label (tapping it opens the venue's profile) and "Change Venue". Otherwise a
 // box with the trip's venue name or "No venue set" ("Not in your venue library" for a name the
 // library lacks) and "Set Venue" / "Detect Venue".
 ColumnLayout {
@@ -59,7 +59,14 @@ ColumnLayout {
                 color: Theme.colors.onSurfaceVariant
             }
         }
-        // The venue's profile opens from here once that page exists.
+        TapHandler {
+            enabled: section.tripState.venueMatched
+            onTapped: {
+                const venue = section.tripState.matchedVenue()
+                if (venue !== undefined && venue !== null)
+                    Pages.open("screens/VenueProfileScreen.qml", { venue: venue })
+            }
+        }
     }
 
     TextButton {

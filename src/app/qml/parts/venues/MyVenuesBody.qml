@@ -134,7 +134,11 @@ ColumnLayout {
                     longitude: cell.longitude
                     boundaryPoints: cell.boundaryPoints
                     tilesEnabled: body.screenState.tilesEnabled
-                    onClicked: body.screenState.openVenue(cell.name)
+                    onClicked: {
+                        const venue = body.screenState.openVenue(cell.name)
+                        if (venue !== undefined && venue !== null)
+                            Pages.open("screens/VenueProfileScreen.qml", { venue: venue })
+                    }
                 }
             }
         }
