@@ -13,7 +13,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
+#include <QUrl>
+#include <QtQml/qqmlparserstatus.h>
 #include <QString>
 #include <QStringList>
 #include <QTimer>

@@ -86,7 +86,8 @@ void TestTour::everyPageSizeAndTheme()
                                "species_stats", "species_stats_patterns", "species_stats_weather",
                                "species_stats_moon", "sun_moon_card",
                                "gallery", "gallery_map", "trip_detail", "trip_detail_weather_edit",
-                               "trip_detail_venue_picker"};
+                               "trip_detail_venue_picker", "settings", "settings_country_picker",
+                               "settings_export", "about", "faq", "home_empty"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;

@@ -48,7 +48,10 @@ AppPage {
         Switch {
             objectName: "settings_units_switch"
             checked: st.imperial
-            onToggled: st.setImperial(checked)
+            onToggled: {
+                st.setImperial(checked)
+                checked = Qt.binding(() => st.imperial)
+            }
         }
     }
     SettingsRow {
@@ -62,7 +65,10 @@ AppPage {
             implicitWidth: 140
             model: ["System", "Light", "Dark"]
             currentIndex: st.themeIndex
-            onActivated: index => st.setTheme(index)
+            onActivated: index => {
+                st.setTheme(index)
+                currentIndex = Qt.binding(() => st.themeIndex)
+            }
         }
     }
     SettingsRow {
@@ -75,7 +81,10 @@ AppPage {
         Switch {
             objectName: "setting_map_tiles_switch"
             checked: st.mapTilesEnabled
-            onToggled: st.setMapTiles(checked)
+            onToggled: {
+                st.setMapTiles(checked)
+                checked = Qt.binding(() => st.mapTilesEnabled)
+            }
         }
     }
     Divider { Layout.fillWidth: true }
