@@ -61,8 +61,8 @@ private:
     // Starts the app signed in on a saved library and opens the settings.
     SettingsScreenState *open(bool signedIn = true);
     QString subtitle(const QString &row) const;
-    // Waits for the dialog titled `title` and answers it with `action`.
-    bool answer(const QString &title, const QString &action);
+    // Waits for the dialog titled `title` and presses its action `key` ("": dismisses it).
+    bool answer(const QString &title, const QString &key);
     Catch add(const QString &photo, std::optional<QString> species, const DateTime &date,
               std::optional<double> grams = {});
 
@@ -99,15 +99,19 @@ QString TestSettingsScreen::subtitle(const QString &row) const
     return item && item->isVisible() ? item->property("text").toString() : QString();
 }
 
-bool TestSettingsScreen::answer(const QString &title, const QString &action)
+bool TestSettingsScreen::answer(const QString &title, const QString &key)
 {
     Prompts &prompts = m_app->services().prompts();
     if (!QTest::qWaitFor([&] { return prompts.asking() && prompts.questionTitle() == title; }, 5000)) {
         qWarning() << "no dialog" << title << "but" << prompts.questionTitle();
         return false;
     }
-    m_app->settle(300);
-    prompts.answer(action);
+    m_app->settle(300); // the dialog's entrance
+    if (key.isEmpty())
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+    else if (!m_app->click(key))
+        return false;
+    m_app->settle(300); // its exit, after which the answer is given
     return true;
 }
 
@@ -213,21 +217,21 @@ void TestSettingsScreen::libraryFolderChangeOffersImport()
     // "Cancel" keeps the root.
     m_app->platform.folderAnswers << folder;
     QVERIFY(m_app->click("settings_library_folder"));
-    QVERIFY(answer("Change library folder?", "Cancel"));
+    QVERIFY(answer("Change library folder?", "settings_library_cancel"));
     m_app->settle(100);
     QCOMPARE(settings.state().libraryRootPath.value_or(QString()), m_app->rootPath());
 
     // "Confirm" saves it, then offers the one image at the folder's top level.
     m_app->platform.folderAnswers << folder;
     QVERIFY(m_app->click("settings_library_folder"));
-    QVERIFY(answer("Change library folder?", "Confirm"));
+    QVERIFY(answer("Change library folder?", "settings_library_confirm"));
     QTRY_COMPARE(m_app->services().prompts().questionTitle(), QStringLiteral("Import photos?"));
     QCOMPARE(m_app->services().prompts().questionText(),
              QStringLiteral("Found 1 image in the selected folder.\n\nWould you like to import them now?"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Skip", "Import"}));
     QCOMPARE(settings.state().libraryRootPath.value_or(QString()), folder);
     QTRY_COMPARE(subtitle("settings_library_folder"), QDir::toNativeSeparators(folder));
-    QVERIFY(answer("Import photos?", "Skip"));
+    QVERIFY(answer("Import photos?", "settings_import_skip"));
     m_app->settle(100);
     QVERIFY(!m_app->services().sync().isSyncing());
 
@@ -236,7 +240,7 @@ void TestSettingsScreen::libraryFolderChangeOffersImport()
     QVERIFY(QDir().mkpath(empty));
     m_app->platform.folderAnswers << empty;
     QVERIFY(m_app->click("settings_library_folder"));
-    QVERIFY(answer("Change library folder?", "Confirm"));
+    QVERIFY(answer("Change library folder?", "settings_library_confirm"));
     QTRY_COMPARE(settings.state().libraryRootPath.value_or(QString()), empty);
     m_app->settle(200);
     QVERIFY(!m_app->services().prompts().asking());
@@ -289,14 +293,14 @@ void TestSettingsScreen::clearAllDataEmptiesTheJournal()
 
     // "Cancel" keeps everything.
     QVERIFY(m_app->click("settings_clear_data"));
-    QVERIFY(answer("Clear All Data", "Cancel"));
+    QVERIFY(answer("Clear All Data", "settings_clear_cancel"));
     m_app->settle(100);
     QCOMPARE(m_app->services().catches().catches().size(), 1);
 
     LogCapture log;
     QVERIFY(m_app->click("settings_clear_data"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Cancel", "Delete Everything"}));
-    QVERIFY(answer("Clear All Data", "Delete Everything"));
+    QVERIFY(answer("Clear All Data", "settings_clear_confirm"));
     QTRY_VERIFY(log.contains(LogLevel::Info, "Settings", "All data cleared by user"));
     QVERIFY(m_app->services().catches().catches().isEmpty());
     QTRY_VERIFY(m_app->services().tripFilters().tripList().isEmpty());
@@ -349,14 +353,14 @@ void TestSettingsScreen::deleteAccount()
     // The service refuses: the message, still signed in.
     QVERIFY(m_app->click("settings_delete_account"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Cancel", "Delete My Account"}));
-    QVERIFY(answer("Delete Account", "Delete My Account"));
+    QVERIFY(answer("Delete Account", "settings_delete_confirm"));
     QTRY_COMPARE(m_messages->count(), 1);
     QCOMPARE(m_messages->last().at(1).toString(), QStringLiteral("Could not delete account: Server unavailable"));
     QVERIFY(st->signedIn());
 
     status = 204;
     QVERIFY(m_app->click("settings_delete_account"));
-    QVERIFY(answer("Delete Account", "Delete My Account"));
+    QVERIFY(answer("Delete Account", "settings_delete_confirm"));
     QTRY_COMPARE(m_messages->count(), 2);
     QCOMPARE(m_messages->last().at(1).toString(), QStringLiteral("Account deleted."));
     QVERIFY(!m_app->services().auth().signedIn());
