@@ -136,7 +136,7 @@ void HomeState::refreshTrips()
     const bool had = hasTrips();
     QList<TripCard> cards;
     if (m_trips) {
-        for (const TripWithCatches &trip : recentTrips(m_trips->tripList())) {
+        for (const TripWithCatches &trip : ::recentTrips(m_trips->tripList())) {
             TripCard card = makeTripCard(trip, units());
             card.photoPath = recentTripPhoto(trip);
             cards.append(std::move(card));

@@ -52,6 +52,9 @@ private:
               std::optional<double> grams = {}, std::optional<double> mm = {});
     void addTrip(const DateTime &day, std::optional<QString> venue);
     QString stat(const QString &key) const;
+    int pageCount() const { return m_app->findItem(QStringLiteral("pageStack"))->property("pageCount").toInt(); }
+    // Closes the page on top with its back button and waits until the home is uncovered.
+    bool back();
     QString text(const QString &objectName, QQuickItem *within = nullptr) const;
     HomeState *home() const { return m_app->controller<HomeState>(QStringLiteral("homeScreen")); }
 
@@ -95,6 +98,20 @@ void TestHomeScreen::addTrip(const DateTime &day, std::optional<QString> venue)
     trip.longitude = -9.05;
     trip.venueName = std::move(venue);
     blockingWait(m_app->services().trips().addTrip(trip));
+}
+
+bool TestHomeScreen::back()
+{
+    QQuickItem *stack = m_app->findItem(QStringLiteral("pageStack"));
+    const auto still = [stack] { return !stack->property("busy").toBool(); };
+    if (!QTest::qWaitFor(still, 5000))
+        return false;
+    m_app->settle(200);
+    if (!QTest::qWaitFor([this] { return m_app->click(QStringLiteral("page_back")); }, 5000))
+        return false;
+    const bool closed = QTest::qWaitFor([this, still] { return pageCount() == 0 && still(); }, 5000);
+    m_app->settle(300);
+    return closed;
 }
 
 QString TestHomeScreen::stat(const QString &key) const
@@ -145,8 +162,8 @@ void TestHomeScreen::sectionsFollowTheJournal()
 
     QTRY_COMPARE(stat("catches"), QStringLiteral("8"));
     QTRY_COMPARE(stat("species"), QStringLiteral("5"));
-    QCOMPARE(stat("sessions"), QStringLiteral("7"));
-    QCOMPARE(stat("venues"), QStringLiteral("2"));
+    QTRY_COMPARE(stat("sessions"), QStringLiteral("7"));
+    QTRY_COMPARE(stat("venues"), QStringLiteral("2"));
 
     // Personal bests: heaviest first, length-only last; Roach and Tench give no card.
     QTRY_VERIFY(shown(m_app->findItem("home_pbs_section")));
@@ -155,8 +172,8 @@ void TestHomeScreen::sectionsFollowTheJournal()
     for (const PersonalBestCardRow &row : pbs->rows())
         order << row.species;
     QCOMPARE(order, QStringList({"Pike", "Bream", "Perch"}));
+    QTRY_VERIFY(m_app->findItem("home_pb_Pike"));
     QQuickItem *pike = m_app->findItem("home_pb_Pike");
-    QVERIFY(pike);
     QCOMPARE(text("home_pb_weight", pike), QStringLiteral("4.00 kg"));
     QCOMPARE(text("home_pb_length", pike), QStringLiteral("80.0 cm"));
     QVERIFY(!under(m_app->findItem("home_pb_Perch"), "home_pb_weight")->isVisible());
@@ -198,28 +215,22 @@ void TestHomeScreen::cardsAndButtonsOpenTheirPages()
     QCOMPARE(start.value("catchIds").toStringList(), QStringList({light.id, heavy.id}));
     QCOMPARE(start.value("initialIndex").toInt(), 1);
     QTRY_VERIFY(m_app->findItem("catch_gallery_screen"));
-    QTRY_VERIFY(m_app->click("page_back"));
-    QTRY_VERIFY(!m_app->findItem("catch_gallery_screen"));
+    QVERIFY(back());
 
     QSignalSpy trips(home(), &HomeState::tripOpenRequested);
     QTRY_VERIFY(m_app->click("home_recent_trip_card_2025-6-14"));
     QTRY_COMPARE(trips.count(), 1);
     QCOMPARE(trips.first().first().toDateTime(), QDateTime(QDate(2025, 6, 14), QTime(0, 0)));
-    QTRY_VERIFY(m_app->findItem("page_back") && m_app->findItem("page_back")->isVisible());
-    QTRY_VERIFY(m_app->click("page_back"));
-    m_app->settle(400);
+    QTRY_COMPARE(pageCount(), 1);
+    QVERIFY(back());
 
     QVERIFY(m_app->click("home_view_all_stats"));
     QTRY_VERIFY(m_app->findItem("speciesStatsScreen"));
-    QTRY_VERIFY(m_app->click("page_back"));
-    QTRY_VERIFY(!m_app->findItem("speciesStatsScreen"));
-    m_app->settle(400);
+    QVERIFY(back());
 
     QVERIFY(m_app->click("home_settings"));
     QTRY_VERIFY(m_app->findItem("settingsScreen"));
-    QTRY_VERIFY(m_app->click("page_back"));
-    QTRY_VERIFY(!m_app->findItem("settingsScreen"));
-    m_app->settle(400);
+    QVERIFY(back());
 
     // "See all" switches the shell to the Catches destination.
     QCOMPARE(m_app->services().navigation().index(), 0);
@@ -251,9 +262,8 @@ void TestHomeScreen::miniCalendarKeepsItsOwnMonth()
     QCOMPARE(opened.count(), 0);
     st->openCalendarDay(QDateTime(QDate(2025, 12, 20), QTime(0, 0)));
     QCOMPARE(opened.count(), 1);
-    m_app->settle(400);
-    QTRY_VERIFY(m_app->click("page_back"));
-    m_app->settle(400);
+    QTRY_COMPARE(pageCount(), 1);
+    QVERIFY(back());
 
     QVERIFY(m_app->click("home_cal_next"));
     QTRY_COMPARE(text("home_cal_title"), QStringLiteral("January 2026"));

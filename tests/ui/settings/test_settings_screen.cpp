@@ -61,6 +61,10 @@ private:
     // Starts the app signed in on a saved library and opens the settings.
     SettingsScreenState *open(bool signedIn = true);
     QString subtitle(const QString &row) const;
+    // Waits for the page stack to stand still.
+    bool idle();
+    // Scrolls the settings list so that `objectName` is shown, then clicks it.
+    bool tap(const QString &objectName);
     // Waits for the dialog titled `title` and presses its action `key` ("": dismisses it).
     bool answer(const QString &title, const QString &key);
     Catch add(const QString &photo, std::optional<QString> species, const DateTime &date,
@@ -90,7 +94,36 @@ SettingsScreenState *TestSettingsScreen::open(bool signedIn)
     if (!QTest::qWaitFor([this] { return m_app->click(QStringLiteral("home_settings")); }, 5000))
         return nullptr;
     m_app->settle(400);
+    if (!idle())
+        return nullptr;
     return m_app->controller<SettingsScreenState>(QStringLiteral("settingsScreen"));
+}
+
+bool TestSettingsScreen::idle()
+{
+    QQuickItem *stack = m_app->findItem(QStringLiteral("pageStack"));
+    const bool still = stack && QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, 5000);
+    m_app->settle(100);
+    return still;
+}
+
+bool TestSettingsScreen::tap(const QString &objectName)
+{
+    if (!idle())
+        return false;
+    QQuickItem *item = m_app->findItem(objectName);
+    QQuickItem *screen = m_app->findItem(QStringLiteral("settingsScreen"));
+    QQuickItem *flick = screen ? under(screen, QStringLiteral("page_content")) : nullptr;
+    if (item && flick && item->isVisible()) {
+        auto *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal bottom = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        const qreal y = flick->property("contentY").toReal();
+        if (top < y || top + item->height() > y + flick->height())
+            flick->setProperty("contentY", std::clamp<qreal>(top - 16, 0, bottom));
+        m_app->settle(100);
+    }
+    return m_app->click(objectName);
 }
 
 QString TestSettingsScreen::subtitle(const QString &row) const
@@ -142,7 +175,7 @@ void TestSettingsScreen::rowsFollowSettingsAndSignIn()
     QCOMPARE(subtitle("settings_sign_out"), QStringLiteral("Signed in as Test Angler"));
 
     // Signing out takes rows 11 and 12 away (and the gate shows the sign-in screen).
-    QVERIFY(m_app->click("settings_sign_out"));
+    QVERIFY(tap("settings_sign_out"));
     QTRY_VERIFY(!st->signedIn());
     QTRY_COMPARE(m_app->gatePage(), QStringLiteral("signIn"));
 }
@@ -166,17 +199,17 @@ void TestSettingsScreen::unitsThemeAndTiles()
     QVERIFY(st);
     SettingsNotifier &settings = m_app->services().settings();
 
-    QVERIFY(m_app->click("settings_units_switch"));
-    QTRY_COMPARE(settings.state().unitSystem, UnitSystem::imperial);
+    QVERIFY(tap("settings_units_switch"));
+    QTRY_VERIFY(settings.state().unitSystem == UnitSystem::imperial);
     QTRY_COMPARE(subtitle("settings_units"), QStringLiteral("Imperial (lb, in)"));
-    QVERIFY(m_app->click("settings_units"));
-    QTRY_COMPARE(settings.state().unitSystem, UnitSystem::metric);
+    QVERIFY(tap("settings_units"));
+    QTRY_VERIFY(settings.state().unitSystem == UnitSystem::metric);
 
     // The theme applies at once.
     QObject *theme = m_app->engine().singletonInstance<QObject *>(qmlTypeId("Lunkerlog", 1, 0, "Theme"));
     QVERIFY(theme);
     st->setTheme(2);
-    QTRY_COMPARE(settings.state().themeMode, ThemeMode::dark);
+    QTRY_VERIFY(settings.state().themeMode == ThemeMode::dark);
     QTRY_VERIFY(theme->property("dark").toBool());
     QCOMPARE(subtitle("settings_theme"), QStringLiteral("Dark"));
     st->setTheme(1);
@@ -187,10 +220,10 @@ void TestSettingsScreen::unitsThemeAndTiles()
     QQuickItem *tiles = m_app->findItem("map_tile_loader");
     QVERIFY(tiles);
     QVERIFY(tiles->property("item").value<QObject *>());
-    QVERIFY(m_app->click("setting_map_tiles_switch"));
+    QVERIFY(tap("setting_map_tiles_switch"));
     QTRY_VERIFY(!settings.state().mapTilesEnabled);
     QTRY_VERIFY(!tiles->property("item").value<QObject *>());
-    QVERIFY(m_app->click("setting_map_tiles"));
+    QVERIFY(tap("setting_map_tiles"));
     QTRY_VERIFY(settings.state().mapTilesEnabled);
     QTRY_VERIFY(tiles->property("item").value<QObject *>());
 }
@@ -210,20 +243,20 @@ void TestSettingsScreen::libraryFolderChangeOffersImport()
     QCOMPARE(SettingsScreenState::findTopLevelImages(dir.filePath("missing")), QStringList());
 
     // Cancelled chooser: nothing is asked.
-    QVERIFY(m_app->click("settings_library_folder"));
+    QVERIFY(tap("settings_library_folder"));
     m_app->settle(200);
     QVERIFY(!m_app->services().prompts().asking());
 
     // "Cancel" keeps the root.
     m_app->platform.folderAnswers << folder;
-    QVERIFY(m_app->click("settings_library_folder"));
+    QVERIFY(tap("settings_library_folder"));
     QVERIFY(answer("Change library folder?", "settings_library_cancel"));
     m_app->settle(100);
     QCOMPARE(settings.state().libraryRootPath.value_or(QString()), m_app->rootPath());
 
     // "Confirm" saves it, then offers the one image at the folder's top level.
     m_app->platform.folderAnswers << folder;
-    QVERIFY(m_app->click("settings_library_folder"));
+    QVERIFY(tap("settings_library_folder"));
     QVERIFY(answer("Change library folder?", "settings_library_confirm"));
     QTRY_COMPARE(m_app->services().prompts().questionTitle(), QStringLiteral("Import photos?"));
     QCOMPARE(m_app->services().prompts().questionText(),
@@ -239,7 +272,7 @@ void TestSettingsScreen::libraryFolderChangeOffersImport()
     const QString empty = dir.filePath("empty");
     QVERIFY(QDir().mkpath(empty));
     m_app->platform.folderAnswers << empty;
-    QVERIFY(m_app->click("settings_library_folder"));
+    QVERIFY(tap("settings_library_folder"));
     QVERIFY(answer("Change library folder?", "settings_library_confirm"));
     QTRY_COMPARE(settings.state().libraryRootPath.value_or(QString()), empty);
     m_app->settle(200);
@@ -269,7 +302,7 @@ void TestSettingsScreen::countryPicker()
     QCOMPARE(settingsChanged.count(), 0);
 
     // The dialog marks the home country and picks another with a tap.
-    QVERIFY(m_app->click("settings_home_country"));
+    QVERIFY(tap("settings_home_country"));
     QTRY_VERIFY(m_app->findItem("settings_country_dialog"));
     m_app->settle(300);
     QVERIFY(shown(under(m_app->findItem("settings_country_IE"), "settings_country_check")));
@@ -292,13 +325,13 @@ void TestSettingsScreen::clearAllDataEmptiesTheJournal()
     QTRY_COMPARE(m_app->services().tripFilters().tripList().size(), 1);
 
     // "Cancel" keeps everything.
-    QVERIFY(m_app->click("settings_clear_data"));
+    QVERIFY(tap("settings_clear_data"));
     QVERIFY(answer("Clear All Data", "settings_clear_cancel"));
     m_app->settle(100);
     QCOMPARE(m_app->services().catches().catches().size(), 1);
 
     LogCapture log;
-    QVERIFY(m_app->click("settings_clear_data"));
+    QVERIFY(tap("settings_clear_data"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Cancel", "Delete Everything"}));
     QVERIFY(answer("Clear All Data", "settings_clear_confirm"));
     QTRY_VERIFY(log.contains(LogLevel::Info, "Settings", "All data cleared by user"));
@@ -316,13 +349,13 @@ void TestSettingsScreen::legalPages()
 {
     SettingsScreenState *st = open();
     QVERIFY(st);
-    QVERIFY(m_app->click("settings_privacy"));
+    QVERIFY(tap("settings_privacy"));
     QCOMPARE(m_app->platform.openedUrls.last(), QUrl(m_app->server.baseUrl() + "/privacy"));
     m_app->settle(50);
     QVERIFY(m_messages->isEmpty());
 
     m_app->platform.browserOpens = false;
-    QVERIFY(m_app->click("settings_terms"));
+    QVERIFY(tap("settings_terms"));
     QTRY_COMPARE(m_messages->count(), 1);
     QCOMPARE(m_messages->last().at(1).toString(), "Could not open " + m_app->server.baseUrl() + "/terms");
     QCOMPARE(SettingsScreenState::legalPageAddress("https://x.example/", "/privacy"),
@@ -341,7 +374,7 @@ void TestSettingsScreen::deleteAccount()
     });
 
     // Dismissed: nothing is sent.
-    QVERIFY(m_app->click("settings_delete_account"));
+    QVERIFY(tap("settings_delete_account"));
     QVERIFY(answer("Delete Account", ""));
     m_app->settle(100);
     const auto deletes = [this] {
@@ -351,7 +384,7 @@ void TestSettingsScreen::deleteAccount()
     QCOMPARE(deletes(), 0);
 
     // The service refuses: the message, still signed in.
-    QVERIFY(m_app->click("settings_delete_account"));
+    QVERIFY(tap("settings_delete_account"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Cancel", "Delete My Account"}));
     QVERIFY(answer("Delete Account", "settings_delete_confirm"));
     QTRY_COMPARE(m_messages->count(), 1);
@@ -359,7 +392,7 @@ void TestSettingsScreen::deleteAccount()
     QVERIFY(st->signedIn());
 
     status = 204;
-    QVERIFY(m_app->click("settings_delete_account"));
+    QVERIFY(tap("settings_delete_account"));
     QVERIFY(answer("Delete Account", "settings_delete_confirm"));
     QTRY_COMPARE(m_messages->count(), 2);
     QCOMPARE(m_messages->last().at(1).toString(), QStringLiteral("Account deleted."));
@@ -405,14 +438,14 @@ void TestSettingsScreen::exportAndBackup()
 
     // Backup into a folder of its own; a folder inside the library is refused.
     m_app->platform.folderAnswers << m_app->rootPath() + "/Lunkerlog";
-    QVERIFY(m_app->click("settings_backup"));
+    QVERIFY(tap("settings_backup"));
     QTRY_COMPARE(m_messages->count(), 3);
     QVERIFY2(m_messages->last().at(1).toString().startsWith("Backup failed: "),
              qPrintable(m_messages->last().at(1).toString()));
 
     const QString destination = out.filePath("backup");
     m_app->platform.folderAnswers << destination;
-    QVERIFY(m_app->click("settings_backup"));
+    QVERIFY(tap("settings_backup"));
     QTRY_COMPARE(m_messages->count(), 4);
     QVERIFY2(m_messages->last().at(1).toString().startsWith("Library backed up: "),
              qPrintable(m_messages->last().at(1).toString()));
@@ -435,11 +468,14 @@ void TestSettingsScreen::galleryCopyWithoutLocation()
     const QByteArray before = testsupport::readFile(inLibrary);
     QVERIFY(!locationTagsIn(inLibrary).isEmpty());
 
+    QVERIFY(idle());
     QTRY_VERIFY(m_app->click("page_back"));
-    m_app->settle(400);
+    QTRY_VERIFY(!m_app->findItem("settingsScreen"));
+    QVERIFY(idle());
+    QTRY_VERIFY(m_app->findItem("home_pb_Pike"));
     QTRY_VERIFY(m_app->click("home_pb_Pike"));
     QTRY_VERIFY(m_app->findItem("catch_gallery_screen"));
-    m_app->settle(400);
+    QVERIFY(idle());
 
     QTemporaryDir out;
     m_app->platform.folderAnswers << out.path();
