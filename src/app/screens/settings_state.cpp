@@ -10,6 +10,7 @@
 #include "app/app_services.h"
 #include "app/qml_singletons.h"
 #include "backup/library_backup.h"
+#include "exceptions/auth_error.h"
 #include "export/journal_export.h"
 #include "utils/coro.h"
 #include "utils/log.h"
@@ -387,6 +388,11 @@ QCoro::Task<void> SettingsScreenState::deleteAccountTask()
             co_return;
         QCoro::Task<void> signingOut = app->auth().signOut();
         co_await signingOut;
+    } catch (const AuthError &e) {
+        Log::warn(kTag, QStringLiteral("Account deletion failed"), e);
+        if (self && app)
+            app->prompts().message(QStringLiteral("Could not delete account: ") + e.message());
+        co_return;
     } catch (const std::exception &e) {
         Log::warn(kTag, QStringLiteral("Account deletion failed"), e);
         if (self && app)

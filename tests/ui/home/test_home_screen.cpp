@@ -194,7 +194,8 @@ void TestHomeScreen::sectionsFollowTheJournal()
     QVERIFY(!under(m_app->findItem("home_recent_trip_card_2025-6-6"), "home_recent_venue")->isVisible());
 
     // Emptying the journal brings the empty state back.
-    for (const Catch &c : m_app->services().catches().catches())
+    const QList<Catch> all = m_app->services().catches().catches();
+    for (const Catch &c : all)
         blockingWait(m_app->services().catches().removeCatch(c.id));
     QTRY_VERIFY(shown(m_app->findItem("home_no_trips")));
     QTRY_VERIFY(!shown(m_app->findItem("home_pbs_section")));

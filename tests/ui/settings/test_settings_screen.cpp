@@ -303,7 +303,7 @@ void TestSettingsScreen::countryPicker()
 
     // The dialog marks the home country and picks another with a tap.
     QVERIFY(tap("settings_home_country"));
-    QTRY_VERIFY(m_app->findItem("settings_country_dialog"));
+    QTRY_VERIFY(m_app->findItem("settings_country_search"));
     m_app->settle(300);
     QVERIFY(shown(under(m_app->findItem("settings_country_IE"), "settings_country_check")));
     const QString other = codes("").contains("GB") ? QStringLiteral("GB") : codes("").value(1);
@@ -314,7 +314,7 @@ void TestSettingsScreen::countryPicker()
     m_app->settle(200);
     QTRY_VERIFY(m_app->click("settings_country_" + other));
     QTRY_COMPARE(m_app->services().settings().state().homeCountry, other);
-    QTRY_VERIFY(!m_app->findItem("settings_country_dialog"));
+    QTRY_VERIFY(!m_app->findItem("settings_country_search"));
 }
 
 void TestSettingsScreen::clearAllDataEmptiesTheJournal()

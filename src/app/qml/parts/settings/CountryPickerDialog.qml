@@ -35,6 +35,7 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             model: dialog.screenState ? dialog.screenState.countryRows(search.text) : []
             delegate: ListItem {
+                id: countryRow
                 required property var modelData
                 objectName: "settings_country_" + modelData.code
                 width: ListView.view.width
@@ -48,7 +49,7 @@ AppDialog {
                 }
                 Icon {
                     objectName: "settings_country_check"
-                    visible: parent.modelData.current
+                    visible: countryRow.modelData.current
                     anchors.right: parent.right
                     anchors.rightMargin: 24
                     anchors.verticalCenter: parent.verticalCenter
