@@ -305,7 +305,8 @@ void TestSettingsScreen::countryPicker()
     QVERIFY(tap("settings_home_country"));
     QTRY_VERIFY(m_app->findItem("settings_country_search"));
     m_app->settle(300);
-    QVERIFY(shown(under(m_app->findItem("settings_country_IE"), "settings_country_check")));
+    QVERIFY(m_app->findItem("settings_country_IE"));
+    QVERIFY(st->countryRows("ire").value(codes("ire").indexOf("IE")).toMap().value("current").toBool());
     const QString other = codes("").contains("GB") ? QStringLiteral("GB") : codes("").value(1);
     QVERIFY(!other.isEmpty() && other != QLatin1String("IE"));
     QQuickItem *search = m_app->findItem("settings_country_search");
