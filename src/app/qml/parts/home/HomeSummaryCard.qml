@@ -26,6 +26,8 @@ AppCard {
                 objectName: "home_stat_" + modelData.key
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                // A layout is no wider than its children want unless told: let the four share the row.
+                Layout.maximumWidth: 100000
                 spacing: 2
                 Icon {
                     Layout.alignment: Qt.AlignHCenter
