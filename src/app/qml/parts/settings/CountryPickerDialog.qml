@@ -30,7 +30,7 @@ AppDialog {
         ListView {
             objectName: "settings_country_list"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(120, dialog.height - 260)
+            Layout.preferredHeight: Math.max(120, dialog.height - 210)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: dialog.screenState ? dialog.screenState.countryRows(search.text) : []
