@@ -393,6 +393,7 @@ std::function<QString(TourApp &)> settingsPage(const QString &dialog)
         QQuickItem *page = app.openPage(QStringLiteral("screens/SettingsScreen.qml"));
         if (!page)
             return QStringLiteral("not opened");
+        app.settle(500); // the page's entrance
         if (dialog.isEmpty())
             return QString();
         auto *st = page->findChild<SettingsScreenState *>();
