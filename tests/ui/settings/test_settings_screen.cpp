@@ -305,12 +305,13 @@ void TestSettingsScreen::countryPicker()
     QVERIFY(tap("settings_home_country"));
     QTRY_VERIFY(m_app->findItem("settings_country_search"));
     m_app->settle(300);
-    QVERIFY(m_app->findItem("settings_country_IE"));
+    QQuickItem *search = m_app->findItem("settings_country_search");
+    QVERIFY(search);
+    search->setProperty("text", QStringLiteral("ire"));
+    QTRY_VERIFY(m_app->findItem("settings_country_IE"));
     QVERIFY(st->countryRows("ire").value(codes("ire").indexOf("IE")).toMap().value("current").toBool());
     const QString other = codes("").contains("GB") ? QStringLiteral("GB") : codes("").value(1);
     QVERIFY(!other.isEmpty() && other != QLatin1String("IE"));
-    QQuickItem *search = m_app->findItem("settings_country_search");
-    QVERIFY(search);
     search->setProperty("text", st->countryRows("").value(codes("").indexOf(other)).toMap().value("name"));
     m_app->settle(200);
     QTRY_VERIFY(m_app->click("settings_country_" + other));
