@@ -16,7 +16,6 @@
 
 #include "app/app_services.h"
 #include "app/platform_services.h"
-#include "lunkerlog/build_settings.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 
@@ -33,7 +32,7 @@ public:
     QCoro::Task<QStringList> pickFiles(QString, QStringList) override { co_return QStringList(); }
     bool openUrl(const QUrl &) override { return false; }
     QCoro::Task<std::optional<QString>> documentsFolder() override { co_return m_documents; }
-    QString appVersion() const override { return QString::fromUtf8(lunkerlog::build::kAppVersion); }
+    QString appVersion() const override { return QStringLiteral("tour"); }
 
 private:
     QString m_documents;

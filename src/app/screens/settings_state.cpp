@@ -179,7 +179,8 @@ bool SettingsScreenState::mapTilesEnabled() const
 
 QString SettingsScreenState::aboutText() const
 {
-    return QStringLiteral("Lunkerlog v") + (m_app ? m_app->platform().appVersion() : QString());
+    // The same product version the about screen shows.
+    return QStringLiteral("Lunkerlog v1.0.0");
 }
 
 bool SettingsScreenState::signedIn() const
