@@ -1,6 +1,7 @@
 #include "tour_pages.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -16,10 +17,12 @@
 #include "map/map_view.h"
 #include "map_screen_state.h"
 #include "trip_detail_state.h"
+#include "settings_state.h"
 #include "shared_venues_state.h"
 #include "venues_screen_state.h"
 #include "venue_profile_state.h"
 #include "domain/venue_profile.h"
+#include "utils/coro.h"
 #include "utils/dates.h"
 #include "providers/pending_photo_notifier.h"
 #include "services/database_service.h"
@@ -502,8 +505,64 @@ std::function<QString(TourApp &)> venueProfile(ProfileView view)
                 return QStringLiteral("the catalogue has no newer version of \"%1\"").arg(venue->name);
         }
         app.settle(1200); // tiles, and a sheet's entrance
+// The home dashboard of the library.
+QString home(TourApp &app)
+{
+    app.services().navigation().setIndex(0);
+    if (!app.waitForItem(QStringLiteral("homeScreen")))
+        return QStringLiteral("the dashboard is not shown");
+    app.settle(800); // photos of the cards
+    return {};
+}
+
+// The home dashboard of an empty library: the settings move to a new, empty library folder of the
+// tour's own (the library ROOT is left alone). Last of the shell's pages, as it changes the root.
+QString homeEmpty(TourApp &app)
+{
+    static QTemporaryDir emptyRoot;
+    if (!emptyRoot.isValid())
+        return QStringLiteral("no temporary folder");
+    try {
+        blockingWait(app.services().settings().setLibraryRootPath(emptyRoot.path()));
+    } catch (const std::exception &e) {
+        return QStringLiteral("the empty library did not open: ") + QString::fromUtf8(e.what());
+    }
+    app.services().navigation().setIndex(0);
+    if (!app.waitForItem(QStringLiteral("home_no_trips")))
+        return QStringLiteral("the empty dashboard is not shown");
+    app.settle(300);
+    return {};
+}
+
+// The settings, optionally with one of its dialogs open.
+std::function<QString(TourApp &)> settingsPage(const QString &dialog)
+{
+    return [dialog](TourApp &app) {
+        QQuickItem *page = app.openPage(QStringLiteral("screens/SettingsScreen.qml"));
+        if (!page)
+            return QStringLiteral("not opened");
+        app.settle(500); // the page's entrance
+        if (dialog.isEmpty())
+            return QString();
+        auto *st = page->findChild<SettingsScreenState *>();
+        if (!st)
+            return QStringLiteral("no settings state");
+        app.settle(300);
+        app.services().prompts().showDialog(dialog, {{QStringLiteral("screenState"), QVariant::fromValue<QObject *>(st)}});
+        app.settle(500);
         return QString();
     };
+}
+
+// The FAQ with its first and fourth entries open.
+QString faq(TourApp &app)
+{
+    QQuickItem *page = app.openPage(QStringLiteral("screens/FaqScreen.qml"));
+    if (!page)
+        return QStringLiteral("not opened");
+    page->setProperty("expanded", QVariantMap{{QStringLiteral("0"), true}, {QStringLiteral("3"), true}});
+    app.settle(200);
+    return QString();
 }
 
 } // namespace
@@ -514,7 +573,7 @@ const QList<TourPage> &tourPages()
     static const QList<TourPage> pages = {
         {QStringLiteral("wizard"), Start::wizard, shown(QStringLiteral("setupScreen"))},
         {QStringLiteral("signin"), Start::signIn, shown(QStringLiteral("authScreen"))},
-        {QStringLiteral("home"), Start::shell, destination(0, QStringLiteral("destination_Home"))},
+        {QStringLiteral("home"), Start::shell, home},
         {QStringLiteral("catches"), Start::shell, catches({})},
         {QStringLiteral("catches_search_empty"), Start::shell, catches({.search = QStringLiteral("xyz")})},
         {QStringLiteral("catches_calendar"), Start::shell, catches({.calendar = true})},
@@ -556,6 +615,17 @@ const QList<TourPage> &tourPages()
         {QStringLiteral("venue_profile_pin_sheet"), Start::shell, venueProfile(ProfileView::pinSheet)},
         {QStringLiteral("venue_profile_place_pin"), Start::shell, venueProfile(ProfileView::placePin)},
         {QStringLiteral("venue_profile_update_strip"), Start::shell, venueProfile(ProfileView::updateStrip)},
+        {QStringLiteral("settings"), Start::shell, settingsPage({})},
+        {QStringLiteral("settings_country_picker"), Start::shell,
+         settingsPage(QStringLiteral("parts/settings/CountryPickerDialog.qml"))},
+        {QStringLiteral("settings_export"), Start::shell, settingsPage(QStringLiteral("parts/settings/ExportDialog.qml"))},
+        {QStringLiteral("about"), Start::shell,
+         [](TourApp &app) {
+             return app.openPage(QStringLiteral("screens/AboutScreen.qml")) ? QString() : QStringLiteral("not opened");
+         }},
+        {QStringLiteral("faq"), Start::shell, faq},
+        // Changes the library root: keep it last.
+        {QStringLiteral("home_empty"), Start::shell, homeEmpty},
     };
     return pages;
 }

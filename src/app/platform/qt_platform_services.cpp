@@ -121,6 +121,28 @@ QCoro::Task<QStringList> QtPlatformServices::pickFiles(QString title, QStringLis
     co_return paths;
 }
 
+QCoro::Task<std::optional<QString>> QtPlatformServices::pickSaveFile(QString title, QString suggestedName,
+                                                                     QStringList nameFilters)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("nameFilters"), nameFilters);
+    const QUrl start = startFolder();
+    if (start.isValid()) {
+        properties.insert(QStringLiteral("currentFolder"), start);
+        properties.insert(QStringLiteral("selectedFile"),
+                          QUrl::fromLocalFile(QDir(start.toLocalFile()).filePath(suggestedName)));
+    }
+    const QVariant chosen = co_await runDialog(
+        QStringLiteral("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }"), title,
+        QStringLiteral("selectedFile"), properties);
+    const QUrl url = chosen.toUrl();
+    if (!url.isValid() || !url.isLocalFile())
+        co_return std::nullopt;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    m_lastFolder = QFileInfo(path).absolutePath();
+    co_return path;
+}
+
 bool QtPlatformServices::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);

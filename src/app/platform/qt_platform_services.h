@@ -18,6 +18,8 @@ public:
 
     QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
     QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedName,
+                                                     QStringList nameFilters) override;
     bool openUrl(const QUrl &url) override;
     QCoro::Task<std::optional<QString>> documentsFolder() override;
     QString appVersion() const override;

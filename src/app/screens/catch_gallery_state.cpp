@@ -1,6 +1,7 @@
 #include "catch_gallery_state.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QQmlEngine>
@@ -10,6 +11,8 @@
 #include <algorithm>
 
 #include "app/qml_singletons.h"
+#include "export/location_stripper.h"
+#include "utils/log.h"
 #include "utils/coro.h"
 #include "utils/units.h"
 
@@ -335,4 +338,66 @@ QSize CatchGalleryState::photoPixelSize(const QString &photoPath) const
     if (!stored.isValid())
         return {};
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+}
+
+QString CatchGalleryState::copyWithoutLocationName(const QString &photoPath)
+{
+    const QFileInfo info(photoPath);
+    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("photo") : info.completeBaseName();
+    const QString suffix = info.suffix();
+    return base + QStringLiteral("-no-location") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+void CatchGalleryState::saveCopyWithoutLocation()
+{
+    startDetached(this, saveCopyWithoutLocationTask());
+}
+
+QCoro::Task<void> CatchGalleryState::saveCopyWithoutLocationTask()
+{
+    const Catch *shown = current();
+    QQmlEngine *engine = qmlEngine(this);
+    if (m_savingCopy || !shown || !engine || m_photoIndex < 0 || m_photoIndex >= shown->imagePaths.size())
+        co_return;
+    const QString kTag = QStringLiteral("CatchGallery");
+    QPointer<CatchGalleryState> self(this);
+    QPointer<AppServices> app = &servicesOf(engine);
+    const QString photo = shown->imagePaths.at(m_photoIndex);
+    QString source;
+    try {
+        source = QDir::isAbsolutePath(photo) ? photo : app->photoLibrary().resolvePhoto(photo);
+    } catch (const std::exception &e) {
+        Log::warn(kTag, QStringLiteral("Photo not found: ") + photo, e);
+        app->prompts().message(QStringLiteral("Could not save the copy: ") + errorText(e));
+        co_return;
+    }
+    const QString suffix = QFileInfo(photo).suffix();
+    QCoro::Task<std::optional<QString>> picking = app->platform().pickSaveFile(
+        QStringLiteral("Save a copy without location"), copyWithoutLocationName(photo),
+        {QStringLiteral("Images (*.") + (suffix.isEmpty() ? QStringLiteral("*") : suffix) + QLatin1Char(')')});
+    const std::optional<QString> target = co_await picking;
+    if (!app || !target || target->isEmpty())
+        co_return;
+    if (self) {
+        m_savingCopy = true;
+        Q_EMIT savingCopyChanged();
+    }
+    const QFileInfo targetInfo(*target);
+    QString message;
+    try {
+        QCoro::Task<QString> writing =
+            writeCopyWithoutLocationInBackground(source, targetInfo.absolutePath(), targetInfo.fileName());
+        const QString written = co_await writing;
+        Log::info(kTag, QStringLiteral("Copy without location written to ") + written);
+        message = QStringLiteral("Saved a copy without location: ") + QFileInfo(written).fileName();
+    } catch (const std::exception &e) {
+        Log::warn(kTag, QStringLiteral("Copy without location failed: ") + *target, e);
+        message = QStringLiteral("Could not save the copy: ") + errorText(e);
+    }
+    if (app)
+        app->prompts().message(message);
+    if (self) {
+        m_savingCopy = false;
+        Q_EMIT savingCopyChanged();
+    }
 }

@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QObject>
+
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
@@ -74,6 +76,8 @@ class CatchGalleryState : public QObject {
     Q_PROPERTY(bool mapExpanded READ mapExpanded WRITE setMapExpanded NOTIFY mapExpandedChanged)
     // The hint overlay runs (shown only while the current catch has several photos).
     Q_PROPERTY(bool swipeHintShown READ swipeHintShown NOTIFY swipeHintShownChanged)
+    // A copy of the shown photo without location is being written.
+    Q_PROPERTY(bool savingCopy READ savingCopy NOTIFY savingCopyChanged)
 
 public:
     explicit CatchGalleryState(QObject *parent = nullptr);
@@ -136,6 +140,14 @@ public:
     // when it cannot be read. For the 100 % zoom.
     Q_INVOKABLE QSize photoPixelSize(const QString &photoPath) const;
 
+    // "Save a copy without location": asks where, then writes the shown photo there without its
+    // location tags (the library's file is only read) and reports the outcome as a snackbar.
+    Q_INVOKABLE void saveCopyWithoutLocation();
+    QCoro::Task<void> saveCopyWithoutLocationTask();
+    bool savingCopy() const { return m_savingCopy; }
+    // "pike.jpg" → "pike-no-location.jpg"
+    static QString copyWithoutLocationName(const QString &photoPath);
+
 Q_SIGNALS:
     void inputsChanged();
     void pagesChanged();
@@ -144,6 +156,7 @@ Q_SIGNALS:
     void currentChanged();
     void mapExpandedChanged();
     void swipeHintShownChanged();
+    void savingCopyChanged();
 
 private:
     void lookUp();
@@ -166,4 +179,5 @@ private:
     bool m_mapExpanded = false;
     bool m_swipeHintShown = false;
     bool m_hintChecked = false;
+    bool m_savingCopy = false;
 };

@@ -20,6 +20,11 @@ public:
     // The chosen files' local paths; empty when the user cancels. `nameFilters` in the usual
     // "Images (*.jpg *.png)" form.
     virtual QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters) = 0;
+    // Where to write a new file: its local path, or nothing when the user cancels. `suggestedName`
+    // is the file name offered first. By default the user picks a folder and the file takes the
+    // suggested name in it; platforms with a save-file chooser offer that instead.
+    virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedName,
+                                                             QStringList nameFilters);
     // Opens `url` in the system's web browser; false when the platform reports a failure.
     virtual bool openUrl(const QUrl &url) = 0;
     // The user's documents folder, or nothing when the platform has none.

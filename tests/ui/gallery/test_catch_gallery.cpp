@@ -409,6 +409,8 @@ void TestCatchGallery::mapTilesFollowTheSetting()
     };
     blockingWait(m_app->services().settings().toggleMapTiles(false));
     const QString id = addCatch(1, DateTime::local(2025, 6, 14, 6, 42), 53.27071, -9.05679);
+    // Tile requests the shell's map sent before the switch may still be arriving.
+    m_app->settle(1000);
     m_app->server.clear();
     QVERIFY(openGallery({id}, 0));
     QVERIFY(m_app->click("gallery_mini_map"));

@@ -160,14 +160,11 @@ Item {
                         onActiveChanged: if (active) active = true
                         source: "VenuesScreen.qml"
                     }
-                    Text {
-                        visible: destination.index === 0
-                        anchors.left: parent.left
-                        anchors.top: parent.top
-                        anchors.margins: 24
-                        text: parent.modelData.label
-                        font: Typography.headlineMedium
-                        color: Theme.colors.onSurface
+                    // Home: the dashboard.
+                    Loader {
+                        anchors.fill: parent
+                        active: destination.index === 0
+                        source: "HomeScreen.qml"
                     }
                 }
             }

@@ -164,6 +164,19 @@ FocusScope {
             font: Typography.titleLarge
             color: Qt.rgba(1, 1, 1, 0.7)
         }
+        IconButton {
+            objectName: "gallery_save_without_location"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            visible: st.photoCount > 0
+            enabled: !st.savingCopy
+            iconName: "location_off"
+            iconColor: "white"
+            toolTip: "Save a copy without location"
+            focusPolicy: Qt.NoFocus
+            onClicked: st.saveCopyWithoutLocation()
+        }
     }
 
     // Photo counter, just below the title bar at the right.

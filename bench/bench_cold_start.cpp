@@ -1,0 +1,225 @@
+// Cold start with a large journal: from process start to the first frame of the home dashboard
+// with its data drawn (summary counts of the whole journal, recent trips and personal bests with
+// their photos), on a generated library of 10,000 catches over 1,400 trip days and 500 pending
+// photos, whose catches point at phone-sized JPEGs. Each run is a fresh process on a warm disk
+// cache; the "ColdStart" line gives the median of 5 runs (target <= 400 ms).
+//
+// The photos are 30 distinct 4032 x 3024 JPEGs shared by the catches (what the dashboard reads of
+// them is the same as for 30,000 files: a handful of visible photos).
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "app_fixture.h"
+#include "home_state.h"
+#include "services/database_service.h"
+#include "utils/coro.h"
+#include "utils/dates.h"
+
+Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
+
+namespace {
+
+constexpr int kPhotos = 30;
+constexpr int kDays = 1400;
+constexpr int kCatches = 10000;
+constexpr int kPending = 500;
+constexpr int kRuns = 5;
+
+QElapsedTimer g_processClock;
+
+QString photoPath(const QString &folder, int n)
+{
+    return QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));
+}
+
+bool writePhoto(const QString &path, int seed)
+{
+    QImage image(4032, 3024, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = noise(random);
+            line[x] = qRgb(std::clamp((x * 255 / image.width() + seed * 37) % 256 + n, 0, 255),
+                           std::clamp(y * 255 / image.height() + n, 0, 255), std::clamp(150 + seed * 3 % 100 + n, 0, 255));
+        }
+    }
+    return image.save(path, "JPG", 90);
+}
+
+void writeJournal(const QString &root, const QString &photos)
+{
+    DatabaseService db;
+    blockingWait(db.configure(root));
+    const QStringList venues{"Lough Ree", "Lough Derg", "River Shannon", "Lough Corrib", "Lough Mask"};
+    const QStringList species{"Pike", "Perch", "Bream", "Roach", "Tench", "Trout"};
+    std::mt19937 random(7);
+    const DateTime start = DateTime::local(2021, 1, 1);
+    DatabaseService::WriteBatch batch(db);
+    for (int d = 0; d < kDays; ++d) {
+        FishingTrip t;
+        t.date = start.addDays(d);
+        t.latitude = 53;
+        t.longitude = -8;
+        t.venueName = venues[d % venues.size()];
+        blockingWait(db.saveTrip(t));
+    }
+    for (int i = 0; i < kCatches; ++i) {
+        const int day = i % kDays;
+        Catch c;
+        c.title = QStringLiteral("Catch");
+        c.date = start.addDays(day).addSeconds(6 * 3600 + i);
+        c.latitude = 53;
+        c.longitude = -8;
+        c.species = species[random() % species.size()];
+        if (i % 3 == 0)
+            c.weightGrams = 200 + random() % 9000;
+        if (i % 4 == 0)
+            c.lengthMm = 150 + random() % 900;
+        c.imagePaths = {photoPath(photos, i % kPhotos)};
+        blockingWait(db.saveCatch(c));
+    }
+    for (int i = 0; i < kPending; ++i) {
+        PendingPhoto p;
+        p.imagePath = photoPath(photos, i % kPhotos);
+        p.date = start.addDays(i);
+        blockingWait(db.savePendingPhoto(p));
+    }
+    batch.commit();
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+// Whether the dashboard shows the whole journal and every photo it shows in the window is drawn.
+bool homeDrawn(testsupport::AppFixture &fixture)
+{
+    auto *home = fixture.controller<HomeState>(QStringLiteral("homeScreen"));
+    if (!home || home->catchCount() != kCatches || !home->hasTrips() || !home->hasPersonalBests())
+        return false;
+    QQuickWindow *window = fixture.window();
+    const QRectF view(0, 0, window->width(), window->height());
+    QList<QQuickItem *> images;
+    collect(fixture.findItem(QStringLiteral("homeScreen")), QStringLiteral("platform_image"), images);
+    int shown = 0;
+    for (QQuickItem *image : images) {
+        if (!image->mapRectToScene(image->boundingRect()).intersects(view))
+            continue;
+        ++shown;
+        if (image->property("status").toInt() != 1) // Image.Ready
+            return false;
+    }
+    return shown > 0;
+}
+
+int runOnce(const QString &root)
+{
+    testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
+    fixture.preferences.setString(QStringLiteral("library_root_path"), root);
+    if (!fixture.start()) {
+        std::fprintf(stderr, "bench_cold_start: the application did not start: %s\n", qPrintable(fixture.errors()));
+        return 1;
+    }
+    fixture.window()->resize(1280, 800);
+    int frames = 0;
+    QObject::connect(fixture.window(), &QQuickWindow::afterRendering, fixture.window(), [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    qint64 drawn = -1;
+    while (g_processClock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (homeDrawn(fixture)) {
+            const int before = frames;
+            while (frames == before && g_processClock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            drawn = g_processClock.elapsed();
+            break;
+        }
+    }
+    std::printf("run: %lld\n", static_cast<long long>(drawn));
+    return drawn < 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_processClock.start();
+    pinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype rootAt = args.indexOf(QStringLiteral("--root"));
+    if (rootAt > 0 && rootAt + 1 < args.size())
+        return runOnce(args.at(rootAt + 1));
+
+    // `--work DIR` keeps the photos and the library between runs of the benchmark.
+    QTemporaryDir temporary;
+    const qsizetype workAt = args.indexOf(QStringLiteral("--work"));
+    const QDir work(workAt > 0 && workAt + 1 < args.size() ? args.at(workAt + 1) : temporary.path());
+    const QString photos = work.filePath(QStringLiteral("photos"));
+    const QString root = work.filePath(QStringLiteral("library"));
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    QDir().mkpath(photos);
+    QDir().mkpath(cache);
+    QElapsedTimer making;
+    making.start();
+    for (int n = 0; n < kPhotos; ++n)
+        if (!QFileInfo::exists(photoPath(photos, n)) && !writePhoto(photoPath(photos, n), n))
+            return 1;
+    if (!QFileInfo::exists(root + QStringLiteral("/Lunkerlog/journal.db"))) {
+        QDir().mkpath(root);
+        writeJournal(root, photos);
+    }
+    std::printf("bench_cold_start: %d catches over %d days, %d pending photos, %d distinct 4032 x 3024 JPEGs "
+                "(library made in %lld ms), window 1280 x 800\n",
+                kCatches, kDays, kPending, kPhotos, static_cast<long long>(making.elapsed()));
+    std::fflush(stdout);
+
+    QList<qint64> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer wall;
+        wall.start();
+        child.start(app.applicationFilePath(), {QStringLiteral("--root"), root});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_cold_start: run %d failed: %s\n", i + 1, child.readAllStandardError().constData());
+            return 1;
+        }
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("run: "));
+        if (at < 0)
+            return 1;
+        runs << out.mid(at + 5).section(QLatin1Char('\n'), 0, 0).trimmed().toLongLong();
+        std::printf("  run %d: first frame of Home with its data %lld ms after main() (process wall time %lld ms)\n",
+                    i + 1, static_cast<long long>(runs.last()), static_cast<long long>(wall.elapsed()));
+        std::fflush(stdout);
+    }
+    QList<qint64> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("ColdStart: %lld ms (median of %d, warm disk cache; target <= 400 ms)\n",
+                static_cast<long long>(sorted.at(kRuns / 2)), kRuns);
+    return 0;
+}
