@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/qml_singletons.h"
+#include "domain/catch_form.h"
 #include "domain/position_text.h"
 #include "models/poi_type.h"
 #include "providers/journal_derivations.h"

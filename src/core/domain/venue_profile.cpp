@@ -84,14 +84,6 @@ QString poiColorHex(const QString &materialName)
     return shades.value(materialName, QStringLiteral("#673AB7"));
 }
 
-QString placePinButtonText(int selectedTags)
-{
-    if (selectedTags <= 0)
-        return QStringLiteral("Select at least one tag");
-    return QStringLiteral("Place Pin (") + QString::number(selectedTags) +
-           (selectedTags == 1 ? QStringLiteral(" tag)") : QStringLiteral(" tags)"));
-}
-
 QStringList toggledPinTag(const QStringList &selected, const QString &tag)
 {
     QStringList next = selected;

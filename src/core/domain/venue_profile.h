@@ -49,10 +49,6 @@ Poi newVenuePin(const QString &venueName, const QString &type, const QString &la
 // The Material 500 shade ("#RRGGBB") of a point-of-interest type's colour name.
 QString poiColorHex(const QString &materialName);
 
-// The pin tag sheet's button: "Select at least one tag" for none, else "Place Pin (1 tag)",
-// "Place Pin (3 tags)".
-QString placePinButtonText(int selectedTags);
-
 // The tags chosen in the pin tag sheet after a chip of `tag` was tapped: added at the end when
 // absent, removed when present.
 QStringList toggledPinTag(const QStringList &selected, const QString &tag);

@@ -71,7 +71,8 @@ void TestTour::initTestCase()
     const QString camera = m_dir.filePath("camera");
     const DateTime t0 = DateTime::local(2025, 6, 14, 7, 30);
     QVERIFY(testsupport::writeJpeg(camera + "/a.jpg", {52.92, -8.33, t0, 1}));
-    QVERIFY(testsupport::writeJpeg(camera + "/b.jpg", {52.95, -8.30, t0.addSeconds(3 * 3600), 2}));
+    // The newer one is a phone's HEIC photo: the gallery and the catches grid show it decoded.
+    QVERIFY(testsupport::writeHeic(camera + "/b.heic", {52.95, -8.30, t0.addSeconds(3 * 3600), 2}));
     const testsupport::CliRun import =
         testsupport::runCli({"import", m_dir.filePath("root"), camera, "--service", server.baseUrl()});
     QCOMPARE(import.exitCode, 0);

@@ -77,10 +77,6 @@ void TestVenueProfile::texts()
     QCOMPARE(venueCatchesEmptyText(true, true), QStringLiteral("No catches match the active filters"));
     QCOMPARE(venueCatchesEmptyText(true, false), QStringLiteral("No catches recorded near this venue yet."));
     QCOMPARE(venueCatchesEmptyText(false, false), QStringLiteral("No catches recorded near this venue yet."));
-
-    QCOMPARE(placePinButtonText(0), QStringLiteral("Select at least one tag"));
-    QCOMPARE(placePinButtonText(1), QStringLiteral("Place Pin (1 tag)"));
-    QCOMPARE(placePinButtonText(3), QStringLiteral("Place Pin (3 tags)"));
 }
 
 void TestVenueProfile::newCustomTagsSkipTypesAndSavedOnes()
