@@ -451,6 +451,10 @@ std::function<QString(TourApp &)> pendingPhotos(bool empty)
         if (!app.openPage(QStringLiteral("screens/PendingPhotosScreen.qml"), properties))
             return QStringLiteral("not opened");
         app.settle(800);
+        return QString();
+    };
+}
+
 // The library venue the venue profile pages show: the one with the most catches nearby, an
 // outline counting as one more; with `withPins`, only venues that have pins; with `updatable`,
 // only downloaded venues that carry a catalogue version.
@@ -505,6 +509,10 @@ std::function<QString(TourApp &)> venueProfile(ProfileView view)
                 return QStringLiteral("the catalogue has no newer version of \"%1\"").arg(venue->name);
         }
         app.settle(1200); // tiles, and a sheet's entrance
+        return QString();
+    };
+}
+
 // The home dashboard of the library.
 QString home(TourApp &app)
 {

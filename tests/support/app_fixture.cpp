@@ -154,11 +154,26 @@ QQuickItem *AppFixture::findItem(const QString &objectName) const
     QList<QObject *> found;
     if (m_window)
         collectNamed(m_window->contentItem(), objectName, found);
+    // Of several visible ones, the one on a page over the shell is what the user sees (the
+    // shell's own, Home's title say, stays visible under it).
+    const auto onPage = [](QQuickItem *item) {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (i->objectName() == QLatin1String("pageStack"))
+                return true;
+        return false;
+    };
+    QQuickItem *firstVisible = nullptr;
     for (QObject *object : found) {
         auto *item = qobject_cast<QQuickItem *>(object);
-        if (effectivelyVisible(item))
+        if (!effectivelyVisible(item))
+            continue;
+        if (onPage(item))
             return item;
+        if (!firstVisible)
+            firstVisible = item;
     }
+    if (firstVisible)
+        return firstVisible;
     for (QObject *object : found)
         if (auto *item = qobject_cast<QQuickItem *>(object))
             return item;

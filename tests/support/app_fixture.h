@@ -81,7 +81,7 @@ public:
 
     // The shown page of the root gate: "progress", "setup", "signIn" or "shell".
     QString gatePage() const;
-    QQuickItem *findItem(const QString &objectName) const; // visible one first
+    QQuickItem *findItem(const QString &objectName) const; // visible one first, on a page over the shell first
     bool click(const QString &objectName);
     void resize(int width, int height);
     void setDark(bool dark);
