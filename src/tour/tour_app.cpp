@@ -173,14 +173,24 @@ void TourApp::closePages()
 {
     QMetaObject::invokeMethod(m_helper.get(), "closeAll");
     // Sheets and dialogs a page left open (they float above every page) close too.
+    // They are found as children of the items that declare them: a destination made by a
+    // loader is not a child object of the window, so the visual tree is walked.
     bool closed = false;
+    QList<QObject *> popups;
     if (m_window) {
-        const QList<QObject *> objects = m_window->findChildren<QObject *>();
-        for (QObject *object : objects) {
-            if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
-                QMetaObject::invokeMethod(object, "close");
-                closed = true;
-            }
+        popups = m_window->findChildren<QObject *>();
+        QList<QQuickItem *> items{m_window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            items.append(item->childItems());
+            for (QObject *child : item->children())
+                popups.append(child);
+        }
+    }
+    for (QObject *object : std::as_const(popups)) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
+            QMetaObject::invokeMethod(object, "close");
+            closed = true;
         }
     }
     settle(closed ? 400 : 50); // a closing sheet slides out first
