@@ -30,8 +30,12 @@ BottomSheet {
             }
         }
     }
-    TripFilterPanel {
+    // Made while the sheet is shown: a closed sheet keeps no layout of rows that may go away
+    // (Qt 6.4 lays out a closed popup's destroyed rows again on the next resize, and crashes).
+    Loader {
         Layout.fillWidth: true
         Layout.topMargin: 8
+        active: sheet.visible
+        sourceComponent: TripFilterPanel {}
     }
 }
