@@ -2,6 +2,7 @@
 // folder with the import offer, country picker, units, theme, map tiles, clearing the journal,
 // legal pages, the account), the export and backup rows, and the gallery's copy without location.
 #include <QtTest>
+#include <QPointer>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -164,7 +165,8 @@ Catch TestSettingsScreen::add(const QString &photo, std::optional<QString> speci
 
 void TestSettingsScreen::rowsFollowSettingsAndSignIn()
 {
-    SettingsScreenState *st = open();
+    // Signing out closes the page with the shell: the state may be gone by the time it is read.
+    const QPointer<SettingsScreenState> st = open();
     QVERIFY(st);
     QCOMPARE(subtitle("settings_library_folder"), QDir::toNativeSeparators(m_app->rootPath()));
     QCOMPARE(subtitle("settings_home_country"), QStringLiteral("Ireland"));
@@ -176,7 +178,7 @@ void TestSettingsScreen::rowsFollowSettingsAndSignIn()
 
     // Signing out takes rows 11 and 12 away (and the gate shows the sign-in screen).
     QVERIFY(tap("settings_sign_out"));
-    QTRY_VERIFY(!st->signedIn());
+    QTRY_VERIFY(!st || !st->signedIn());
     QTRY_COMPARE(m_app->gatePage(), QStringLiteral("signIn"));
 }
 
