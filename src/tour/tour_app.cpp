@@ -212,6 +212,9 @@ void TourApp::settle(int ms)
     timer.start();
     while (timer.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside an event loop deleteLater() waits forever: closed pages would stay alive
+        // behind the stack, unlike in the application.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
 }

@@ -523,6 +523,25 @@ QString home(TourApp &app)
     return {};
 }
 
+// The home dashboard of an empty library: the settings move to a new, empty library folder of the
+// tour's own (the library ROOT is left alone). Last of the shell's pages, as it changes the root.
+QString homeEmpty(TourApp &app)
+{
+    static QTemporaryDir emptyRoot;
+    if (!emptyRoot.isValid())
+        return QStringLiteral("no temporary folder");
+    try {
+        blockingWait(app.services().settings().setLibraryRootPath(emptyRoot.path()));
+    } catch (const std::exception &e) {
+        return QStringLiteral("the empty library did not open: ") + QString::fromUtf8(e.what());
+    }
+    app.services().navigation().setIndex(0);
+    if (!app.waitForItem(QStringLiteral("home_no_trips")))
+        return QStringLiteral("the empty dashboard is not shown");
+    app.settle(300);
+    return {};
+}
+
 // The settings, optionally with one of its dialogs open.
 std::function<QString(TourApp &)> settingsPage(const QString &dialog)
 {
@@ -614,6 +633,7 @@ const QList<TourPage> &tourPages()
          }},
         {QStringLiteral("faq"), Start::shell, faq},
         // Changes the library root: keep it last.
+        {QStringLiteral("home_empty"), Start::shell, homeEmpty},
     };
     return pages;
 }

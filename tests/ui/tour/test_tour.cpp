@@ -130,7 +130,7 @@ void TestTour::everyPageSizeAndTheme()
                                "location_picker", "pending_photos", "pending_photos_empty",
                                "venue_profile", "venue_profile_pin_sheet",
                                "venue_profile_place_pin", "venue_profile_update_strip", "settings", "settings_country_picker",
-                               "settings_export", "about", "faq"};
+                               "settings_export", "about", "faq", "home_empty"};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), pages.size());
     QStringList expected;

@@ -305,6 +305,18 @@ void TestTripDetail::venuePickerSetsAndClears()
     blockingWait(st->setVenueNameNow(QString()));
     QTRY_COMPARE(st->venueBoxTitle(), QStringLiteral("No venue set"));
     QVERIFY(!app.services().trips().getTripByDateFromState(DateTime::local(2025, 5, 14))->venueName);
+
+    // Venues leaving the library while the picker is closed, then a resize: the closed sheet's
+    // rows must not be laid out after they are gone (this crashed), and it shows the new list.
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    blockingWait(app.services().venueList().deleteVenue(QStringLiteral("Lough Derg")));
+    app.resize(400, 800); // narrower than the sheet
+    app.settle(100);
+    app.resize(1280, 800);
+    QVERIFY(app.click("trip_set_venue"));
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    app.findItem("venue_picker_filter")->setProperty("text", "");
+    QTRY_VERIFY(!shown(app, "venue_picker_name_Lough Derg"));
 }
 
 // The catalogue's venues near the trip that the library lacks are offered, saved when tapped and

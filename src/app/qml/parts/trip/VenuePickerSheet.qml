@@ -91,8 +91,9 @@ BottomSheet {
         color: Theme.colors.onSurfaceVariant
     }
 
-    Repeater {
-        model: catalogue.searched && sheet.filterText === "" ? catalogue.downloadable : []
+    SheetRepeater {
+        live: sheet.visible
+        rows: catalogue.searched && sheet.filterText === "" ? catalogue.downloadable : []
         delegate: ListItem {
             required property var modelData
             objectName: "venue_picker_download_" + modelData.name
@@ -132,8 +133,9 @@ BottomSheet {
         color: Theme.colors.onSurfaceVariant
     }
 
-    Repeater {
-        model: sheet.shownNames
+    SheetRepeater {
+        live: sheet.visible
+        rows: sheet.shownNames
         delegate: ListItem {
             required property string modelData
             objectName: "venue_picker_name_" + modelData
