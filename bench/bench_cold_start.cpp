@@ -130,6 +130,18 @@ bool homeDrawn(testsupport::AppFixture &fixture)
     return shown > 0;
 }
 
+void traceHome(testsupport::AppFixture &fixture)
+{
+    static QString last;
+    auto *home = fixture.controller<HomeState>(QStringLiteral("homeScreen"));
+    const QString now = !home ? QStringLiteral("no dashboard")
+                              : QStringLiteral("catches %1, trips %2, bests %3").arg(home->catchCount())
+                                    .arg(home->hasTrips()).arg(home->hasPersonalBests());
+    if (now != last)
+        std::printf("  %lld ms: %s\n", static_cast<long long>(g_processClock.elapsed()), qPrintable(now));
+    last = now;
+}
+
 int runOnce(const QString &root)
 {
     testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
@@ -138,6 +150,10 @@ int runOnce(const QString &root)
         std::fprintf(stderr, "bench_cold_start: the application did not start: %s\n", qPrintable(fixture.errors()));
         return 1;
     }
+    // BENCH_TRACE=1 prints when each part of the dashboard became ready.
+    const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+    if (trace)
+        std::printf("  %lld ms: engine started\n", static_cast<long long>(g_processClock.elapsed()));
     fixture.window()->resize(1280, 800);
     int frames = 0;
     QObject::connect(fixture.window(), &QQuickWindow::afterRendering, fixture.window(), [&frames] { ++frames; },
@@ -145,6 +161,8 @@ int runOnce(const QString &root)
     qint64 drawn = -1;
     while (g_processClock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (trace)
+            traceHome(fixture);
         if (homeDrawn(fixture)) {
             const int before = frames;
             while (frames == before && g_processClock.elapsed() < 60000)

@@ -24,6 +24,15 @@ Item {
         { label: "Venues", icon: "place", objectName: "nav_venues" }
     ]
 
+    // Catches and Map are made in the background once the shell's first frame is drawn (the
+    // destination shown at start comes first), then kept; one shown earlier is made at once.
+    property bool backgroundMade: false
+    Connections {
+        target: shell.Window.window
+        enabled: !shell.backgroundMade
+        function onFrameSwapped() { shell.backgroundMade = true }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.surface
@@ -144,13 +153,15 @@ Item {
                     // Catches: the trips screen.
                     Loader {
                         anchors.fill: parent
-                        active: destination.index === 1
+                        active: destination.index === 1 && (shell.backgroundMade || Navigation.index === 1)
+                        asynchronous: Navigation.index !== 1
                         source: "FishingTripsScreen.qml"
                     }
                     // Map: the catches and venues on one map.
                     Loader {
                         anchors.fill: parent
-                        active: destination.index === 2
+                        active: destination.index === 2 && (shell.backgroundMade || Navigation.index === 2)
+                        asynchronous: Navigation.index !== 2
                         source: "MapScreen.qml"
                     }
                     // Venues: made when first shown (it asks the catalogue), then kept.
