@@ -1,7 +1,7 @@
 // Cold start with a large journal: from process start to the first frame of the home dashboard
 // with its data drawn (summary counts of the whole journal, recent trips and personal bests with
-// their photos), on a generated library of 10,000 catches over 1,400 trip days and 500 pending
-// photos, whose catches point at phone-sized JPEGs. Each run is a fresh process on a warm disk
+// their photos), on a generated library of 10,000 catches over 1,400 trip days, 500 pending
+// photos and 5,000 venues, whose catches point at phone-sized JPEGs. Each run is a fresh process on a warm disk
 // cache; the "ColdStart" line gives the median of 5 runs (target <= 400 ms).
 //
 // The photos are 30 distinct 4032 x 3024 JPEGs shared by the catches (what the dashboard reads of
@@ -21,9 +21,7 @@
 
 #include "app_fixture.h"
 #include "home_state.h"
-#include "services/database_service.h"
-#include "utils/coro.h"
-#include "utils/dates.h"
+#include "large_library.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
@@ -33,71 +31,10 @@ constexpr int kPhotos = 30;
 constexpr int kDays = 1400;
 constexpr int kCatches = 10000;
 constexpr int kPending = 500;
+constexpr int kVenues = 5000;
 constexpr int kRuns = 5;
 
 QElapsedTimer g_processClock;
-
-QString photoPath(const QString &folder, int n)
-{
-    return QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));
-}
-
-bool writePhoto(const QString &path, int seed)
-{
-    QImage image(4032, 3024, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = noise(random);
-            line[x] = qRgb(std::clamp((x * 255 / image.width() + seed * 37) % 256 + n, 0, 255),
-                           std::clamp(y * 255 / image.height() + n, 0, 255), std::clamp(150 + seed * 3 % 100 + n, 0, 255));
-        }
-    }
-    return image.save(path, "JPG", 90);
-}
-
-void writeJournal(const QString &root, const QString &photos)
-{
-    DatabaseService db;
-    blockingWait(db.configure(root));
-    const QStringList venues{"Lough Ree", "Lough Derg", "River Shannon", "Lough Corrib", "Lough Mask"};
-    const QStringList species{"Pike", "Perch", "Bream", "Roach", "Tench", "Trout"};
-    std::mt19937 random(7);
-    const DateTime start = DateTime::local(2021, 1, 1);
-    DatabaseService::WriteBatch batch(db);
-    for (int d = 0; d < kDays; ++d) {
-        FishingTrip t;
-        t.date = start.addDays(d);
-        t.latitude = 53;
-        t.longitude = -8;
-        t.venueName = venues[d % venues.size()];
-        blockingWait(db.saveTrip(t));
-    }
-    for (int i = 0; i < kCatches; ++i) {
-        const int day = i % kDays;
-        Catch c;
-        c.title = QStringLiteral("Catch");
-        c.date = start.addDays(day).addSeconds(6 * 3600 + i);
-        c.latitude = 53;
-        c.longitude = -8;
-        c.species = species[random() % species.size()];
-        if (i % 3 == 0)
-            c.weightGrams = 200 + random() % 9000;
-        if (i % 4 == 0)
-            c.lengthMm = 150 + random() % 900;
-        c.imagePaths = {photoPath(photos, i % kPhotos)};
-        blockingWait(db.saveCatch(c));
-    }
-    for (int i = 0; i < kPending; ++i) {
-        PendingPhoto p;
-        p.imagePath = photoPath(photos, i % kPhotos);
-        p.date = start.addDays(i);
-        blockingWait(db.savePendingPhoto(p));
-    }
-    batch.commit();
-}
 
 void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
 {
@@ -201,15 +138,17 @@ int main(int argc, char **argv)
     QElapsedTimer making;
     making.start();
     for (int n = 0; n < kPhotos; ++n)
-        if (!QFileInfo::exists(photoPath(photos, n)) && !writePhoto(photoPath(photos, n), n))
+        if (!QFileInfo::exists(benchlib::photoPath(photos, n)) && !benchlib::writePhoto(benchlib::photoPath(photos, n), n))
             return 1;
     if (!QFileInfo::exists(root + QStringLiteral("/Lunkerlog/journal.db"))) {
         QDir().mkpath(root);
-        writeJournal(root, photos);
+        benchlib::writeJournal(root, photos, {.days = kDays, .catches = kCatches, .pending = kPending, .photos = kPhotos,
+                                              .measurements = true});
+        benchlib::writeVenues(root, kVenues);
     }
-    std::printf("bench_cold_start: %d catches over %d days, %d pending photos, %d distinct 4032 x 3024 JPEGs "
-                "(library made in %lld ms), window 1280 x 800\n",
-                kCatches, kDays, kPending, kPhotos, static_cast<long long>(making.elapsed()));
+    std::printf("bench_cold_start: %d catches over %d days, %d pending photos, %d venues, %d distinct 4032 x 3024 "
+                "JPEGs (library made in %lld ms), window 1280 x 800\n",
+                kCatches, kDays, kPending, kVenues, kPhotos, static_cast<long long>(making.elapsed()));
     std::fflush(stdout);
 
     QList<qint64> runs;

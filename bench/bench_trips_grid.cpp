@@ -21,9 +21,7 @@
 #include <random>
 
 #include "app_fixture.h"
-#include "services/database_service.h"
-#include "utils/coro.h"
-#include "utils/dates.h"
+#include "large_library.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
@@ -32,65 +30,6 @@ namespace {
 constexpr int kPhotos = 30;
 constexpr int kDays = 1400;
 constexpr int kCatches = 10000;
-
-QString photoPath(const QString &folder, int n)
-{
-    return QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));
-}
-
-// A phone-sized photo-like JPEG: gradients and noise, so it neither compresses to nothing nor
-// decodes faster than a real photo.
-bool writePhoto(const QString &path, int seed)
-{
-    QImage image(4032, 3024, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = noise(random);
-            line[x] = qRgb(std::clamp((x * 255 / image.width() + seed * 37) % 256 + n, 0, 255),
-                           std::clamp(y * 255 / image.height() + n, 0, 255), std::clamp(150 + seed * 3 % 100 + n, 0, 255));
-        }
-    }
-    return image.save(path, "JPG", 90);
-}
-
-// The journal, written straight into the library before the application opens it.
-bool writeJournal(const QString &root, const QString &photos)
-{
-    DatabaseService db;
-    blockingWait(db.configure(root));
-    const QStringList venues{"Lough Ree", "Lough Derg", "River Shannon", "Lough Corrib", "Lough Mask"};
-    const QStringList species{"Pike", "Perch", "Bream", "Roach", "Tench", "Trout"};
-    std::mt19937 random(7);
-    const DateTime start = DateTime::local(2021, 1, 1);
-    DatabaseService::WriteBatch batch(db);
-    for (int d = 0; d < kDays; ++d) {
-        FishingTrip t;
-        t.date = start.addDays(d);
-        t.latitude = 53;
-        t.longitude = -8;
-        t.venueName = venues[d % venues.size()];
-        t.weatherCode = 2;
-        t.temperatureLowCelsius = 8;
-        t.temperatureHighCelsius = 17;
-        blockingWait(db.saveTrip(t));
-    }
-    for (int i = 0; i < kCatches; ++i) {
-        const int day = i % kDays;
-        Catch c;
-        c.title = QStringLiteral("Catch");
-        c.date = start.addDays(day).addSeconds(6 * 3600 + i);
-        c.latitude = 53;
-        c.longitude = -8;
-        c.species = species[random() % species.size()];
-        c.imagePaths = {photoPath(photos, day % kPhotos)};
-        blockingWait(db.saveCatch(c));
-    }
-    batch.commit();
-    return true;
-}
 
 // Items named `name` in the visual tree under `item` (view delegates have no QObject parent).
 void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
@@ -124,7 +63,8 @@ int runPhase(const QString &phase, const QString &photos)
 {
     testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
     QDir().mkpath(fixture.rootPath());
-    writeJournal(fixture.rootPath(), photos);
+    benchlib::writeJournal(fixture.rootPath(), photos,
+                           {.days = kDays, .catches = kCatches, .photos = kPhotos, .photoPerDay = true, .weather = true});
     if (!fixture.start()) {
         std::fprintf(stderr, "bench_trips_grid: the application did not start: %s\n", qPrintable(fixture.errors()));
         return 1;
@@ -240,7 +180,7 @@ int main(int argc, char **argv)
     QElapsedTimer making;
     making.start();
     for (int n = 0; n < kPhotos; ++n)
-        if (!QFileInfo::exists(photoPath(photos, n)) && !writePhoto(photoPath(photos, n), n))
+        if (!QFileInfo::exists(benchlib::photoPath(photos, n)) && !benchlib::writePhoto(benchlib::photoPath(photos, n), n))
             return 1;
     std::printf("bench_trips_grid: %d catches over %d days, %d distinct 4032 x 3024 JPEGs (made in %lld ms), "
                 "window 1280 x 800\n",

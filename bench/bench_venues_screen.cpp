@@ -15,39 +15,11 @@
 #include <cstdio>
 
 #include "app_fixture.h"
-#include "utils/coro.h"
-#include "venues/services/venue_storage_service.h"
+#include "large_library.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
 namespace {
-QList<Venue> makeVenues(int count)
-{
-    const QStringList words = {"Lough", "River", "Derg", "Ree", "Mask", "Corrib", "Owel", "Ennell", "Suck", "Boyne"};
-    const QStringList regions = {"Clare", "Galway", "Mayo", "Cork", "Kerry", "Meath", "Sligo"};
-    QList<Venue> venues;
-    for (int i = 0; i < count; ++i) {
-        Venue v;
-        v.id = QStringLiteral("bench-%1").arg(i);
-        v.name = words[i % words.size()] + QLatin1Char(' ') + words[(i / 10) % words.size()] + QStringLiteral(" %1").arg(i);
-        v.type = VenueType(i % 5);
-        v.region = regions[i % regions.size()];
-        v.country = QStringLiteral("IE");
-        v.latitude = 51.6 + (i % 97) * 0.035;
-        v.longitude = -10.2 + (i % 89) * 0.045;
-        v.fishSpecies = {QStringLiteral("Pike"), QStringLiteral("Perch")};
-        v.ranking = i % 13;
-        if (i % 4 == 0) {
-            BoundaryPoints outline;
-            for (int k = 0; k < 12; ++k)
-                outline.append({v.latitude + 0.01 * std::sin(k * 0.52), v.longitude + 0.015 * std::cos(k * 0.52)});
-            v.boundaryPoints = outline;
-        }
-        venues.append(v);
-    }
-    return venues;
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -61,14 +33,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
-    {
-        QNetworkAccessManager network;
-        ServiceClient client(&network, fixture.server.baseUrl());
-        VenueStorageService store(client);
-        blockingWait(store.configure(fixture.rootPath()));
-        for (const Venue &v : makeVenues(5000))
-            blockingWait(store.save(v));
-    }
+    benchlib::writeVenues(fixture.rootPath(), 5000);
     if (!fixture.start()) {
         std::fprintf(stderr, "bench_venues_screen: the application did not start: %s\n", qPrintable(fixture.errors()));
         return 1;

@@ -30,8 +30,10 @@ Catch catchFromRow(const JournalRow &row)
 
 QList<Catch> CatchesDao::getAll()
 {
+    const QList<JournalRow> rows = m_db.selectRows(JournalDatabase::catches());
     QList<Catch> out;
-    for (const JournalRow &row : m_db.selectRows(JournalDatabase::catches()))
+    out.reserve(rows.size());
+    for (const JournalRow &row : rows)
         out.append(catchFromRow(row));
     return out;
 }

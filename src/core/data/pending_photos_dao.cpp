@@ -20,8 +20,10 @@ PendingPhoto pendingPhotoFromRow(const JournalRow &row)
 
 QList<PendingPhoto> PendingPhotosDao::getAll()
 {
+    const QList<JournalRow> rows = m_db.selectRows(JournalDatabase::pendingPhotos());
     QList<PendingPhoto> out;
-    for (const JournalRow &row : m_db.selectRows(JournalDatabase::pendingPhotos()))
+    out.reserve(rows.size());
+    for (const JournalRow &row : rows)
         out.append(pendingPhotoFromRow(row));
     return out;
 }

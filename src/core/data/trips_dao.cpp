@@ -34,8 +34,10 @@ FishingTrip tripFromRow(const JournalRow &row)
 
 QList<FishingTrip> TripsDao::getAll()
 {
+    const QList<JournalRow> rows = m_db.selectRows(JournalDatabase::trips());
     QList<FishingTrip> out;
-    for (const JournalRow &row : m_db.selectRows(JournalDatabase::trips()))
+    out.reserve(rows.size());
+    for (const JournalRow &row : rows)
         out.append(tripFromRow(row));
     return out;
 }

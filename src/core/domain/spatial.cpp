@@ -2,6 +2,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -33,6 +34,56 @@ int wrapColumn(int column)
 {
     const int m = column % kColumns;
     return m < 0 ? m + kColumns : m;
+}
+
+// Whether two points are certainly farther apart than `km` once the distance is rounded to whole
+// kilometres, without the geodesic: along any path a degree of latitude is at least 110,574 m
+// (the meridian radius is smallest at the equator), and the geodesic differs from the distance
+// on the mean sphere by under 0.6 %, here given 1 %. A point that is not a number is near
+// nothing (the geodesic of one would count as 0 km).
+bool certainlyFartherThanKm(double lat1, double lng1, double lat2, double lng2, int km)
+{
+    if (!std::isfinite(lat1) || !std::isfinite(lng1) || !std::isfinite(lat2) || !std::isfinite(lng2))
+        return true;
+    const double limitMetres = (km + 0.5) * 1000.0;
+    if (std::fabs(lat1 - lat2) * 110574.0 > limitMetres)
+        return true;
+    constexpr double kMeanRadiusMetres = 6371008.8;
+    constexpr double kRadians = kPi / 180.0;
+    const double p1 = lat1 * kRadians, p2 = lat2 * kRadians;
+    const double sinLat = std::sin((p2 - p1) / 2), sinLng = std::sin((lng2 - lng1) * kRadians / 2);
+    const double h = sinLat * sinLat + std::cos(p1) * std::cos(p2) * sinLng * sinLng;
+    const double sphereMetres = 2 * kMeanRadiusMetres * std::asin(std::min(1.0, std::sqrt(h)));
+    return sphereMetres * 0.99 > limitMetres;
+}
+
+// The distinct positions of a list (catches are often taken at the same spot) and, for each, the
+// indices that share it, ascending.
+struct DistinctPositions {
+    QList<GeoPosition> positions;
+    QList<QList<int>> indices;
+};
+
+DistinctPositions distinctPositions(const QList<GeoPosition> &positions)
+{
+    DistinctPositions out;
+    QHash<QPair<double, double>, int> seen;
+    seen.reserve(positions.size());
+    for (int p = 0; p < positions.size(); ++p) {
+        const GeoPosition &pos = positions[p];
+        // NaN never equals itself: such positions stay apart.
+        const auto key = qMakePair(pos.latitude, pos.longitude);
+        const auto it = std::isnan(pos.latitude) || std::isnan(pos.longitude) ? seen.constEnd() : seen.constFind(key);
+        if (it != seen.constEnd()) {
+            out.indices[*it].append(p);
+            continue;
+        }
+        if (!std::isnan(pos.latitude) && !std::isnan(pos.longitude))
+            seen.insert(key, int(out.positions.size()));
+        out.positions.append(pos);
+        out.indices.append(QList<int>{p});
+    }
+    return out;
 }
 
 } // namespace
@@ -74,6 +125,8 @@ bool isNearVenue(const Venue &venue, double latitude, double longitude, int thre
 {
     if (hasVenuePolygon(venue) && isPointInPolygon(*venue.boundaryPoints, latitude, longitude))
         return true;
+    if (certainlyFartherThanKm(latitude, longitude, venue.latitude, venue.longitude, thresholdKm))
+        return false;
     return roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude) <= thresholdKm;
 }
 
@@ -85,6 +138,8 @@ QList<NearbyVenue> findNearbyVenues(const QList<Venue> &venues, double latitude,
             out.append({venue, 0.0});
             continue;
         }
+        if (certainlyFartherThanKm(latitude, longitude, venue.latitude, venue.longitude, kNearbyVenueKm))
+            continue;
         const int d = roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude);
         if (d <= kNearbyVenueKm)
             out.append({venue, double(d)});
@@ -99,6 +154,8 @@ std::optional<QString> findNearestVenueName(const QList<Venue> &venues, double l
     double best = std::numeric_limits<double>::infinity();
     std::optional<QString> name;
     for (const auto &venue : venues) {
+        if (certainlyFartherThanKm(latitude, longitude, venue.latitude, venue.longitude, kNearbyVenueKm))
+            continue;
         const int d = roundedDistanceKm(latitude, longitude, venue.latitude, venue.longitude);
         if (d < best && d <= kNearbyVenueKm) {
             best = d;
@@ -205,13 +262,20 @@ QList<QList<int>> positionIndicesByVenue(const QList<Venue> &venues, const QList
     if (venues.isEmpty() || positions.isEmpty())
         return result;
     const VenueSpatialIndex index(venues, kVenueCatchKm);
-    for (int p = 0; p < positions.size(); ++p) {
-        const GeoPosition &pos = positions[p];
+    const DistinctPositions distinct = distinctPositions(positions);
+    QList<bool> touched(venues.size(), false);
+    for (int d = 0; d < distinct.positions.size(); ++d) {
+        const GeoPosition &pos = distinct.positions[d];
         index.forEachCandidate(pos.latitude, pos.longitude, [&](int v) {
-            if (isNearVenue(venues[v], pos.latitude, pos.longitude, kVenueCatchKm))
-                result[v].append(p);
+            if (isNearVenue(venues[v], pos.latitude, pos.longitude, kVenueCatchKm)) {
+                result[v].append(distinct.indices[d]);
+                touched[v] = true;
+            }
         });
     }
+    for (int v = 0; v < venues.size(); ++v)
+        if (touched[v])
+            std::sort(result[v].begin(), result[v].end());
     return result;
 }
 
@@ -229,15 +293,17 @@ QList<int> positionsNearNoVenue(const QList<Venue> &venues, const QList<GeoPosit
 {
     QList<int> out;
     const VenueSpatialIndex index(venues, kNearbyVenueKm);
-    for (int p = 0; p < positions.size(); ++p) {
-        const GeoPosition &pos = positions[p];
+    const DistinctPositions distinct = distinctPositions(positions);
+    for (int d = 0; d < distinct.positions.size(); ++d) {
+        const GeoPosition &pos = distinct.positions[d];
         bool near = false;
         index.forEachCandidate(pos.latitude, pos.longitude, [&](int v) {
             if (!near && isNearVenue(venues[v], pos.latitude, pos.longitude, kNearbyVenueKm))
                 near = true;
         });
         if (!near)
-            out.append(p);
+            out.append(distinct.indices[d]);
     }
+    std::sort(out.begin(), out.end());
     return out;
 }

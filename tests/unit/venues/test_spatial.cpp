@@ -58,6 +58,8 @@ private Q_SLOTS:
     void clustering();
     void prefilterEqualsDefinition();
     void nearNoVenueEqualsDefinition();
+    void nearnessAgreesWithRoundedGeodesic();
+    void repeatedPositionsKeepTheirIndices();
 };
 
 void TestSpatial::roundedDistances()
@@ -247,6 +249,50 @@ void TestSpatial::nearNoVenueEqualsDefinition()
             expected.append(i);
     QVERIFY(!expected.isEmpty() && expected.size() < positions.size());
     QCOMPARE(positionsNearNoVenue(venues, positions), expected);
+}
+
+// The quick ruling-out before the geodesic never changes an answer: at the equator, mid and high
+// latitudes, across the date line, in every direction and on both sides of the rounding edges.
+void TestSpatial::nearnessAgreesWithRoundedGeodesic()
+{
+    const QList<GeoPosition> centres{{0, 0}, {53, -8}, {-33.9, 151.2}, {69.6, 18.9}, {85, 40}, {10, 179.99}};
+    const QList<double> distancesKm{0.3, 1.9, 2.45, 2.499, 2.501, 2.55, 9.4, 10.45, 10.499, 10.501, 10.6, 10.7, 12, 60, 400};
+    int checked = 0, near = 0;
+    for (const GeoPosition &c : centres) {
+        const Venue venue = venueAt("v", c.latitude, c.longitude);
+        for (double azimuth = 0; azimuth < 360; azimuth += 22.5) {
+            for (double km : distancesKm) {
+                const GeoPosition p = offset(c.latitude, c.longitude, azimuth, km);
+                for (int threshold : {kVenueCatchKm, kNearbyVenueKm}) {
+                    const bool expected =
+                        roundedDistanceKm(p.latitude, p.longitude, c.latitude, c.longitude) <= threshold;
+                    if (isNearVenue(venue, p.latitude, p.longitude, threshold) != expected)
+                        QFAIL(qPrintable(QString("(%1, %2) at %3 km, bearing %4, threshold %5")
+                                             .arg(c.latitude).arg(c.longitude).arg(km).arg(azimuth).arg(threshold)));
+                    ++checked;
+                    near += expected;
+                }
+            }
+        }
+    }
+    QVERIFY(near > 0 && near < checked);
+    // Nearest and nearby agree with the definition as well.
+    const Venue a = venueAt("a", 53, -8), b = venueAt("b", 53.08, -8);
+    const GeoPosition p = offset(53, -8, 0, 10.45);
+    QCOMPARE(findNearestVenueName({a, b}, p.latitude, p.longitude), std::optional<QString>(QStringLiteral("b")));
+    QCOMPARE(findNearbyVenues({a, b}, p.latitude, p.longitude).size(), 2);
+}
+
+// Catches at one spot are matched once and reported under every one of their indices, in order.
+void TestSpatial::repeatedPositionsKeepTheirIndices()
+{
+    const Venue lake = venueAt("lake", 53, -8), far = venueAt("far", 54, -8);
+    const GeoPosition at{53.001, -8.001}, away{53.5, -8};
+    const QList<GeoPosition> positions{at, away, at, {std::nan(""), -8}, at, away};
+    const auto byVenue = positionIndicesByVenue({lake, far}, positions);
+    QCOMPARE(byVenue[0], (QList<int>{0, 2, 4}));
+    QVERIFY(byVenue[1].isEmpty());
+    QCOMPARE(positionsNearNoVenue({lake, far}, positions), (QList<int>{1, 3, 5}));
 }
 
 QTEST_GUILESS_MAIN(TestSpatial)
