@@ -98,7 +98,8 @@ ApplicationWindow {
         objectName: Prompts.questionKey !== "" ? Prompts.questionKey : "prompt_dialog"
         title: Prompts.questionTitle
         text: Prompts.questionText
-        actions: Prompts.questionActions.map((text, i) => ({ text: text, objectName: Prompts.questionActionKeys[i] }))
+        actions: Prompts.questionActions.map((text, i) => ({ text: text, objectName: Prompts.questionActionKeys[i],
+                                                             destructive: Prompts.questionActionsDestructive[i] }))
         // The chosen action's text, or "" when dismissed; the next question opens afterwards.
         onClosed: Prompts.answer(result)
     }

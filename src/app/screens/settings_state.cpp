@@ -316,7 +316,7 @@ QCoro::Task<void> SettingsScreenState::clearAllDataTask()
         QStringLiteral("This will permanently delete all catches, trips, pending photos, and POIs. Venue data and "
                        "photos on disk will not be affected.\n\nThis action cannot be undone."),
         {{QStringLiteral("Cancel"), QStringLiteral("settings_clear_cancel")},
-         {QStringLiteral("Delete Everything"), QStringLiteral("settings_clear_confirm")}},
+         {QStringLiteral("Delete Everything"), QStringLiteral("settings_clear_confirm"), true}},
         QStringLiteral("settings_clear_dialog"));
     const QString answer = co_await asking;
     if (!self || !app || answer != QLatin1String("Delete Everything"))
@@ -377,7 +377,7 @@ QCoro::Task<void> SettingsScreenState::deleteAccountTask()
                        "photos. Catches and photos in your library folder on this device are NOT touched.\n\n"
                        "This cannot be undone."),
         {{QStringLiteral("Cancel"), QStringLiteral("settings_delete_cancel")},
-         {QStringLiteral("Delete My Account"), QStringLiteral("settings_delete_confirm")}},
+         {QStringLiteral("Delete My Account"), QStringLiteral("settings_delete_confirm"), true}},
         QStringLiteral("settings_delete_dialog"));
     const QString answer = co_await asking;
     if (!self || !app || answer != QLatin1String("Delete My Account"))

@@ -90,6 +90,16 @@ QStringList Prompts::questionActionKeys() const
     return out;
 }
 
+QVariantList Prompts::questionActionsDestructive() const
+{
+    QVariantList out;
+    if (asking()) {
+        for (const Action &a : m_questions.first().actions)
+            out << a.destructive;
+    }
+    return out;
+}
+
 void Prompts::deliverFront(const QString &answer)
 {
     const Question question = m_questions.takeFirst();

@@ -25,6 +25,8 @@ class Prompts : public QObject {
     Q_PROPERTY(QStringList questionActions READ questionActions NOTIFY questionChanged)
     // Element keys of the actions ("" where none was given) and of the dialog.
     Q_PROPERTY(QStringList questionActionKeys READ questionActionKeys NOTIFY questionChanged)
+    // Whether each action destroys data (drawn in the error colour).
+    Q_PROPERTY(QVariantList questionActionsDestructive READ questionActionsDestructive NOTIFY questionChanged)
     Q_PROPERTY(QString questionKey READ questionKey NOTIFY questionChanged)
     Q_PROPERTY(bool hostAttached READ hostAttached NOTIFY hostAttachedChanged)
 
@@ -32,6 +34,7 @@ public:
     struct Action {
         QString text;
         QString key; // element key of the button
+        bool destructive = false;
     };
 
     explicit Prompts(QObject *parent = nullptr);
@@ -60,6 +63,7 @@ public:
     QString questionText() const { return asking() ? m_questions.first().text : QString(); }
     QStringList questionActions() const;
     QStringList questionActionKeys() const;
+    QVariantList questionActionsDestructive() const;
     QString questionKey() const { return asking() ? m_questions.first().key : QString(); }
     bool hostAttached() const { return m_hostAttached; }
 

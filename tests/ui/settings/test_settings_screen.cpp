@@ -337,6 +337,13 @@ void TestSettingsScreen::clearAllDataEmptiesTheJournal()
     LogCapture log;
     QVERIFY(tap("settings_clear_data"));
     QCOMPARE(m_app->services().prompts().questionActions(), QStringList({"Cancel", "Delete Everything"}));
+    // The answer that deletes is drawn in the error colour, "Cancel" is not.
+    QCOMPARE(m_app->services().prompts().questionActionsDestructive(), QVariantList({false, true}));
+    QTRY_VERIFY(m_app->findItem("settings_clear_confirm") && m_app->findItem("settings_clear_cancel"));
+    QVERIFY(m_app->findItem("settings_clear_confirm")->property("contentColor")
+            != m_app->findItem("settings_clear_cancel")->property("contentColor"));
+    m_app->settle(300);
+    m_app->screenshot(QStringLiteral("settings_clear_dialog_light_400x800"));
     QVERIFY(answer("Clear All Data", "settings_clear_confirm"));
     QTRY_VERIFY(log.contains(LogLevel::Info, "Settings", "All data cleared by user"));
     QVERIFY(m_app->services().catches().catches().isEmpty());

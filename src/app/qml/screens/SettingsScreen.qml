@@ -45,7 +45,7 @@ AppPage {
         text: "Units"
         subtitle: st.unitsText
         onClicked: st.setImperial(!st.imperial)
-        Switch {
+        AppSwitch {
             objectName: "settings_units_switch"
             checked: st.imperial
             onToggled: {
@@ -78,7 +78,7 @@ AppPage {
         text: "Load Map Tiles"
         subtitle: "Disable to save bandwidth"
         onClicked: st.setMapTiles(!st.mapTilesEnabled)
-        Switch {
+        AppSwitch {
             objectName: "setting_map_tiles_switch"
             checked: st.mapTilesEnabled
             onToggled: {

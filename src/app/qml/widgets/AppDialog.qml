@@ -128,6 +128,9 @@ T.Popup {
                     objectName: typeof modelData === "object" && modelData.objectName
                                 ? modelData.objectName : "dialog_action_" + dialog._actionText(modelData)
                     text: dialog._actionText(modelData)
+                    // An action that destroys data is drawn in the error colour.
+                    contentColor: typeof modelData === "object" && modelData.destructive ? Theme.colors.error
+                                                                                        : Theme.colors.primary
                     onClicked: {
                         dialog.result = text
                         dialog.actionTriggered(actionIndex, text)
