@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.h"
+#include "dev_service.h"
 #include "first_run_catalog_state.h"
 #include "services/database_service.h"
 #include "shared_venue_detail_state.h"
@@ -200,6 +201,7 @@ private slots:
     void cataloguePagingRulesAndTiles();
     void detailNearbyCatchesAndExistingVenue();
     void firstRunPromptDownloadsOnce();
+    void firstRunAgainstTheStandIn();
 };
 
 void TestVenuesScreen::filtersCountAndEmptyViews()
@@ -486,6 +488,42 @@ void TestVenuesScreen::firstRunPromptDownloadsOnce()
     QVERIFY(app.preferences.getBool(kFirstRunPromptKey).value_or(false));
     QTRY_COMPARE(textOf(app, "venues_count"), QStringLiteral("1 venue"));
     QTRY_VERIFY(shown(app, "venue_card_Lake 1"));
+}
+
+// The first run against the local stand-in service: the prompt shows its popular venues and
+// "Download" fills the venue grid from its catalogue.
+void TestVenuesScreen::firstRunAgainstTheStandIn()
+{
+    QTemporaryDir serviceData;
+    DevServiceConfig config;
+    config.port = 0;
+    config.dataDir = serviceData.path();
+    DevService service(config);
+    QVERIFY(serviceData.isValid() && service.start() != 0);
+
+    AppFixture app({.savedRoot = true, .signedIn = true, .serviceBaseUrl = service.baseUrl(),
+                    .firstRunCatalogPrompt = true});
+    QVERIFY(openVenues(app, 400));
+    QTRY_VERIFY_WITH_TIMEOUT(app.findItem("first_run_download"), 10000);
+    QCOMPARE(textOf(app, "dialog_title"), QStringLiteral("Download venues for IE?"));
+    QTRY_VERIFY(app.findItem("first_run_preview_text"));
+    app.settle(300);
+    app.screenshot(QStringLiteral("venues_first_run_stand_in_light_400x800"));
+    QVERIFY(app.click("first_run_download"));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.findItem("first_run_download"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.services().venueList().venues().isEmpty(), 10000);
+    const qsizetype count = app.services().venueList().venues().size();
+    QTRY_COMPARE(textOf(app, "venues_count"), QStringLiteral("%1 venues").arg(count));
+    const auto cardShown = [&app] {
+        for (const Venue &v : app.services().venueList().venues())
+            if (shown(app, "venue_card_" + v.name))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(cardShown());
+    app.resize(1280, 800);
+    app.settle(300);
+    app.screenshot(QStringLiteral("venues_first_run_stand_in_filled_light_1280x800"));
 }
 
 QTEST_MAIN(TestVenuesScreen)
