@@ -227,4 +227,27 @@ QString AppFixture::screenshot(const QString &name)
     return m_window->grabWindow().save(path) ? path : QString();
 }
 
+bool shown(const AppFixture &app, const QString &name)
+{
+    QQuickItem *item = app.findItem(name);
+    if (!item || !item->window())
+        return false;
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible())
+            return false;
+    return true;
+}
+
+QString textOf(const AppFixture &app, const QString &name)
+{
+    QQuickItem *item = app.findItem(name);
+    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+}
+
+QString snackbarText(const AppFixture &app)
+{
+    QQuickItem *host = app.findItem(QStringLiteral("snackbarHost"));
+    return host ? host->property("currentText").toString() : QString();
+}
+
 } // namespace testsupport

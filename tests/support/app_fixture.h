@@ -115,4 +115,11 @@ private:
     QObject m_releaser;
 };
 
+// Whether the item `name` is in the window and it and every item above it are visible.
+bool shown(const AppFixture &app, const QString &name);
+// The "text" of the item `name`, or "<no name>" when there is none.
+QString textOf(const AppFixture &app, const QString &name);
+// The message the snackbar shows now ("" for none).
+QString snackbarText(const AppFixture &app);
+
 } // namespace testsupport

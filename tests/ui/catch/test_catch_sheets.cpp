@@ -23,23 +23,6 @@ using testsupport::AppFixture;
 namespace {
 const QString kPendingPath = QStringLiteral("photos/pending/p1.jpg");
 
-bool shown(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible())
-            return false;
-    return true;
-}
-
-QString textOf(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
 bool stackIdle(AppFixture &app)
 {
     return QTest::qWaitFor([&app] { return !app.findItem("pageStack")->property("busy").toBool(); }, 3000);

@@ -95,12 +95,6 @@ bool asking(AppFixture &app)
     return app.services().prompts().asking();
 }
 
-QString snackbarText(AppFixture &app)
-{
-    QQuickItem *host = app.findItem("snackbarHost");
-    return host ? host->property("currentText").toString() : QString();
-}
-
 // Opens the import menu through whichever import button the layout shows and picks `entry`.
 bool chooseImport(AppFixture &app, const QString &entry)
 {

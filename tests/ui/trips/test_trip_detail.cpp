@@ -76,29 +76,6 @@ Venue derg()
     return v;
 }
 
-QString textOf(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
-bool shown(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible())
-            return false;
-    return true;
-}
-
-QString snackbarText(AppFixture &app)
-{
-    QQuickItem *host = app.findItem("snackbarHost");
-    return host ? host->property("currentText").toString() : QString();
-}
-
 TripDetailState *pageState(AppFixture &app)
 {
     return app.controller<TripDetailState>(QStringLiteral("tripDetailPage"));

@@ -57,24 +57,6 @@ void store(AppFixture &app, const QList<Day> &days)
     }
 }
 
-bool shown(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return true;
-}
-
-QString textOf(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
 int gridCount(AppFixture &app)
 {
     QQuickItem *grid = app.findItem(QStringLiteral("trips_grid"));

@@ -56,30 +56,6 @@ Catch fish(const QString &title, const char *species, int year, int month, doubl
     return c;
 }
 
-bool shown(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return true;
-}
-
-QString textOf(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
-QString snackbarText(AppFixture &app)
-{
-    QQuickItem *host = app.findItem("snackbarHost");
-    return host ? host->property("currentText").toString() : QString();
-}
-
 int requestsTo(AppFixture &app, const QString &path)
 {
     int n = 0;

@@ -117,24 +117,6 @@ struct Catalogue {
     }
 };
 
-bool shown(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return true;
-}
-
-QString textOf(AppFixture &app, const QString &name)
-{
-    QQuickItem *item = app.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
 VenuesScreenState *venuesState(AppFixture &app)
 {
     return app.controller<VenuesScreenState>("venuesScreen");
