@@ -227,15 +227,31 @@ QString AppFixture::screenshot(const QString &name)
     return m_window->grabWindow().save(path) ? path : QString();
 }
 
-bool shown(const AppFixture &app, const QString &name)
+QQuickItem *under(QQuickItem *root, const QString &objectName)
 {
-    QQuickItem *item = app.findItem(name);
-    if (!item || !item->window())
-        return false;
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = under(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shown(QQuickItem *item)
+{
     for (QQuickItem *i = item; i; i = i->parentItem())
         if (!i->isVisible())
             return false;
-    return true;
+    return item != nullptr;
+}
+
+bool shown(const AppFixture &app, const QString &name)
+{
+    QQuickItem *item = app.findItem(name);
+    return item && item->window() && shown(item);
 }
 
 QString textOf(const AppFixture &app, const QString &name)

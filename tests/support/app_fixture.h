@@ -115,6 +115,10 @@ private:
     QObject m_releaser;
 };
 
+// The first item named `objectName` in the visual tree under `root` (depth first), or null.
+QQuickItem *under(QQuickItem *root, const QString &objectName);
+// Whether `item` and every item above it are visible (false for null).
+bool shown(QQuickItem *item);
 // Whether the item `name` is in the window and it and every item above it are visible.
 bool shown(const AppFixture &app, const QString &name);
 // The "text" of the item `name`, or "<no name>" when there is none.

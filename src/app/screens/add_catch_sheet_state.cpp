@@ -1,4 +1,5 @@
 #include "screens/add_catch_sheet_state.h"
+#include "screens/follow_source.h"
 
 #include "domain/catch_form.h"
 #include "domain/position_text.h"
@@ -9,13 +10,8 @@ AddCatchSheetState::AddCatchSheetState(QObject *parent) : QObject(parent) {}
 
 void AddCatchSheetState::setVenues(VenueListNotifier *value)
 {
-    if (m_venues == value)
+    if (!followSource(m_venues, value, this, &VenueListNotifier::venuesChanged, &AddCatchSheetState::recompute))
         return;
-    if (m_venues)
-        disconnect(m_venues, nullptr, this, nullptr);
-    m_venues = value;
-    if (m_venues)
-        connect(m_venues, &VenueListNotifier::venuesChanged, this, &AddCatchSheetState::recompute);
     Q_EMIT inputsChanged();
     recompute();
 }

@@ -1,4 +1,5 @@
 #include "screens/catch_form_state.h"
+#include "screens/follow_source.h"
 
 namespace {
 std::optional<QString> optionalText(const QString &text)
@@ -71,26 +72,16 @@ CatchFormState::CatchFormState(QObject *parent) : QObject(parent) {}
 
 void CatchFormState::setSettings(SettingsNotifier *value)
 {
-    if (m_settings == value)
+    if (!followSource(m_settings, value, this, &SettingsNotifier::stateChanged, &CatchFormState::recompute))
         return;
-    if (m_settings)
-        disconnect(m_settings, nullptr, this, nullptr);
-    m_settings = value;
-    if (m_settings)
-        connect(m_settings, &SettingsNotifier::stateChanged, this, &CatchFormState::recompute);
     Q_EMIT inputsChanged();
     recompute();
 }
 
 void CatchFormState::setCatches(CatchNotifier *value)
 {
-    if (m_catches == value)
+    if (!followSource(m_catches, value, this, &CatchNotifier::changed, &CatchFormState::recompute))
         return;
-    if (m_catches)
-        disconnect(m_catches, nullptr, this, nullptr);
-    m_catches = value;
-    if (m_catches)
-        connect(m_catches, &CatchNotifier::changed, this, &CatchFormState::recompute);
     Q_EMIT inputsChanged();
     recompute();
 }

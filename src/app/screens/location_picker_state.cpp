@@ -1,4 +1,5 @@
 #include "screens/location_picker_state.h"
+#include "screens/follow_source.h"
 
 #include "constants/country_config_registry.h"
 #include "domain/location_entry.h"
@@ -15,26 +16,16 @@ LocationPickerState::LocationPickerState(QObject *parent) : QObject(parent) {}
 
 void LocationPickerState::setVenues(VenueListNotifier *value)
 {
-    if (m_venues == value)
+    if (!followSource(m_venues, value, this, &VenueListNotifier::venuesChanged, &LocationPickerState::searchChanged))
         return;
-    if (m_venues)
-        disconnect(m_venues, nullptr, this, nullptr);
-    m_venues = value;
-    if (m_venues)
-        connect(m_venues, &VenueListNotifier::venuesChanged, this, &LocationPickerState::searchChanged);
     Q_EMIT inputsChanged();
     Q_EMIT searchChanged();
 }
 
 void LocationPickerState::setSettings(SettingsNotifier *value)
 {
-    if (m_settings == value)
+    if (!followSource(m_settings, value, this, &SettingsNotifier::stateChanged, &LocationPickerState::inputsChanged))
         return;
-    if (m_settings)
-        disconnect(m_settings, nullptr, this, nullptr);
-    m_settings = value;
-    if (m_settings)
-        connect(m_settings, &SettingsNotifier::stateChanged, this, &LocationPickerState::inputsChanged);
     Q_EMIT inputsChanged();
 }
 

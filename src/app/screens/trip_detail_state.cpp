@@ -1,4 +1,5 @@
 #include "trip_detail_state.h"
+#include "follow_source.h"
 
 #include "domain/venue_profile.h"
 
@@ -38,13 +39,8 @@ TripDetailState::TripDetailState(QObject *parent) : QObject(parent) {}
 
 void TripDetailState::setTripFilters(TripFilterState *value)
 {
-    if (m_tripFilters == value)
+    if (!followSource(m_tripFilters, value, this, &TripFilterState::tripsChanged, &TripDetailState::refresh))
         return;
-    if (m_tripFilters)
-        disconnect(m_tripFilters, nullptr, this, nullptr);
-    m_tripFilters = value;
-    if (value)
-        connect(value, &TripFilterState::tripsChanged, this, &TripDetailState::refresh);
     Q_EMIT inputsChanged();
     refresh();
 }
@@ -67,26 +63,16 @@ void TripDetailState::setCatches(CatchNotifier *value)
 
 void TripDetailState::setVenues(VenueListNotifier *value)
 {
-    if (m_venues == value)
+    if (!followSource(m_venues, value, this, &VenueListNotifier::venuesChanged, &TripDetailState::refresh))
         return;
-    if (m_venues)
-        disconnect(m_venues, nullptr, this, nullptr);
-    m_venues = value;
-    if (value)
-        connect(value, &VenueListNotifier::venuesChanged, this, &TripDetailState::refresh);
     Q_EMIT inputsChanged();
     refresh();
 }
 
 void TripDetailState::setSettings(SettingsNotifier *value)
 {
-    if (m_settings == value)
+    if (!followSource(m_settings, value, this, &SettingsNotifier::stateChanged, &TripDetailState::changed))
         return;
-    if (m_settings)
-        disconnect(m_settings, nullptr, this, nullptr);
-    m_settings = value;
-    if (value)
-        connect(value, &SettingsNotifier::stateChanged, this, &TripDetailState::changed);
     Q_EMIT inputsChanged();
     Q_EMIT changed();
 }

@@ -20,28 +20,8 @@ using testsupport::AppFixture;
 using testsupport::CannedReply;
 using testsupport::RecordedRequest;
 
-namespace {
-QQuickItem *under(QQuickItem *root, const QString &objectName)
-{
-    if (!root)
-        return nullptr;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = under(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return item != nullptr;
-}
-} // namespace
+using testsupport::shown;
+using testsupport::under;
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT
