@@ -155,6 +155,7 @@ Item {
                         anchors.fill: parent
                         active: destination.index === 1 && (shell.backgroundMade || Navigation.index === 1)
                         asynchronous: Navigation.index !== 1
+                        onActiveChanged: if (active) active = true // kept once made
                         source: "FishingTripsScreen.qml"
                     }
                     // Map: the catches and venues on one map.
@@ -162,6 +163,7 @@ Item {
                         anchors.fill: parent
                         active: destination.index === 2 && (shell.backgroundMade || Navigation.index === 2)
                         asynchronous: Navigation.index !== 2
+                        onActiveChanged: if (active) active = true // kept once made
                         source: "MapScreen.qml"
                     }
                     // Venues: made when first shown (it asks the catalogue), then kept.
