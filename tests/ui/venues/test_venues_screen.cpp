@@ -506,6 +506,10 @@ void TestVenuesScreen::firstRunAgainstTheStandIn()
     app.resize(1280, 800);
     app.settle(300);
     app.screenshot(QStringLiteral("venues_first_run_stand_in_filled_light_1280x800"));
+    // The tabs hide in two panes and leave no empty band under the title.
+    QQuickItem *tabs = app.findItem("venues_tabs");
+    QVERIFY(tabs && !tabs->isVisible());
+    QCOMPARE(tabs->parentItem()->height(), 0.0);
 }
 
 QTEST_MAIN(TestVenuesScreen)

@@ -93,6 +93,9 @@ FocusScope {
             id: headerColumn
             Layout.fillWidth: true
             Layout.fillHeight: false
+            // Said outright: when its last shown item hides, the page's layout otherwise keeps
+            // the room it had (Qt 6.4).
+            Layout.preferredHeight: implicitHeight
             spacing: 0
         }
 
