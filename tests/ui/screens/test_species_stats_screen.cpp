@@ -28,21 +28,10 @@ Catch makeCatch(const QString &photo, std::optional<QString> species, const Date
     c.imagePaths = {photo};
     return c;
 }
-// The item named `objectName` in the visual tree under `root` (Repeater items are not QObject
-// children of the item they sit in).
-QQuickItem *under(QQuickItem *root, const QString &objectName)
-{
-    if (!root)
-        return nullptr;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = under(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 } // namespace
+
+// Repeater items are not QObject children of the item they sit in: found in the visual tree.
+using testsupport::under;
 
 class TestSpeciesStatsScreen : public QObject {
     Q_OBJECT
