@@ -1,5 +1,5 @@
 // Gallery paging with 12-megapixel photos: the whole application offscreen at 1280 × 800, a
-// gallery over catches of two 4000 × 3000 JPEGs each, paged with the keys (next photo, next catch)
+// gallery over catches of two 4032 × 3024 JPEGs each, paged with the keys (next photo, next catch)
 // while a 1 ms timer on the UI thread records the longest gap between its ticks (a stall of the
 // UI thread) and the window's frames are timed. Also counts page changes that landed on a photo
 // not decoded yet (an empty frame). Target: no UI-thread stall over 50 ms.
@@ -16,34 +16,11 @@
 
 #include "app_fixture.h"
 #include "catch_gallery_state.h"
+#include "large_library.h"
 #include "utils/coro.h"
 #include "utils/dates.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
-
-namespace {
-
-// A 4000 × 3000 photo-like JPEG: gradients and noise, so it neither compresses to nothing nor
-// decodes faster than a real photo.
-bool writeLargeJpeg(const QString &path, int seed)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int r = std::clamp((x * 255 / 4000 + seed * 40) % 256 + noise(random), 0, 255);
-            const int g = std::clamp(y * 255 / 3000 + noise(random), 0, 255);
-            const int b = std::clamp(180 + noise(random), 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return image.save(path, "JPG", 90);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -74,7 +51,9 @@ int main(int argc, char **argv)
         c.date = DateTime::local(2025, 6, 1 + i, 7, 0);
         for (int p = 0; p < 2; ++p) {
             const QString relative = QStringLiteral("photos/2025/06/large_%1_%2.jpg").arg(i).arg(p);
-            if (!writeLargeJpeg(fixture.services().photoLibrary().resolvePhoto(relative), i * 2 + p))
+            const QString path = fixture.services().photoLibrary().resolvePhoto(relative);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (!benchlib::writePhoto(path, i * 2 + p))
                 return 1;
             c.imagePaths.append(relative);
         }
@@ -83,7 +62,7 @@ int main(int argc, char **argv)
             return 1;
         ids.append(stored->id);
     }
-    std::printf("bench_gallery: %d catches of 2 photos, 4000 x 3000 JPEG (made in %lld ms), window 1280 x 800\n",
+    std::printf("bench_gallery: %d catches of 2 photos, 4032 x 3024 JPEG (made in %lld ms), window 1280 x 800\n",
                 catches, static_cast<long long>(making.elapsed()));
 
     QQmlComponent helper(&fixture.engine());

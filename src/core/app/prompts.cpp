@@ -70,34 +70,31 @@ QCoro::Task<QString> Prompts::ask(QString title, QString text, QList<Action> act
     co_return answer;
 }
 
+namespace {
+// One field of each action of a question, in order.
+template <class List, class Field>
+List eachAction(const QList<Prompts::Action> &actions, Field Prompts::Action::*field)
+{
+    List out;
+    for (const Prompts::Action &a : actions)
+        out << a.*field;
+    return out;
+}
+} // namespace
+
 QStringList Prompts::questionActions() const
 {
-    QStringList out;
-    if (asking()) {
-        for (const Action &a : m_questions.first().actions)
-            out << a.text;
-    }
-    return out;
+    return asking() ? eachAction<QStringList>(m_questions.first().actions, &Action::text) : QStringList();
 }
 
 QStringList Prompts::questionActionKeys() const
 {
-    QStringList out;
-    if (asking()) {
-        for (const Action &a : m_questions.first().actions)
-            out << a.key;
-    }
-    return out;
+    return asking() ? eachAction<QStringList>(m_questions.first().actions, &Action::key) : QStringList();
 }
 
 QVariantList Prompts::questionActionsDestructive() const
 {
-    QVariantList out;
-    if (asking()) {
-        for (const Action &a : m_questions.first().actions)
-            out << a.destructive;
-    }
-    return out;
+    return asking() ? eachAction<QVariantList>(m_questions.first().actions, &Action::destructive) : QVariantList();
 }
 
 void Prompts::deliverFront(const QString &answer)
