@@ -116,10 +116,10 @@ int main(int argc, char *argv[])
     print(out, "decode scaled at read time to 520 px, no cache",
           measure(photos, [](const QString &p) { return media::readPhoto(p, QSize(kCardPixels, 0)); }), n);
     print(out, "cold thumbnail cache (decode + write x-large PNG)",
-          measure(photos, [&cache](const QString &p) { return cache.imageForWidth(p, kCardPixels); }), n);
+          measure(photos, [&cache](const QString &p) { return cache.imageFor(p, {kCardPixels, 0}); }), n);
     print(out, "warm thumbnail cache",
-          measure(photos, [&cache](const QString &p) { return cache.imageForWidth(p, kCardPixels); }), n);
+          measure(photos, [&cache](const QString &p) { return cache.imageFor(p, {kCardPixels, 0}); }), n);
     print(out, "256 px tile, first view (makes the large size)",
-          measure(photos, [&cache](const QString &p) { return cache.imageForWidth(p, 256); }), n);
+          measure(photos, [&cache](const QString &p) { return cache.imageFor(p, {256, 0}); }), n);
     return 0;
 }

@@ -2,12 +2,17 @@
 // 10,000 catches over 1,400 days whose photos are 4032 × 3024 JPEGs:
 //   - first frame of the grid with the photos of every visible card shown, from a cold thumbnail
 //     cache (target ≤ 300 ms) and from a warm one (target ≤ 60 ms), each in a fresh process so
-//     that no in-memory image cache helps;
+//     that no in-memory image cache helps. The cold case is measured twice: the grid opened once
+//     start-up has settled (half a second after the journal is read; the hidden grid may already
+//     have decoded some photos), and opened at once (nothing decoded yet, the worst case);
 //     (BENCH_TRACE=1 prints when each photo arrives);
+//   - for three kinds of photo: without an embedded preview (as Qt writes them; the worst case),
+//     with the classic 160 × 120 Exif thumbnail of cameras, and with a 512 × 384 preview as phones
+//     store (large enough for a card, so no 12-megapixel decode is needed);
 //   - the longest UI-thread stall while the grid is scrolled from top to bottom (target ≤ 50 ms),
-//     measured by a 1 ms timer on the UI thread.
-// Without arguments it makes the photos and a thumbnail cache folder, then runs itself twice
-// (`--phase cold`, `--phase warm`) with XDG_CACHE_HOME pointing there.
+//     measured by a 1 ms timer on the UI thread (photos without previews).
+// Without arguments it makes the photos and a thumbnail cache folder, then runs itself for each
+// case (`--phase cold|cold-at-once|warm --photos DIR [--scroll]`) with XDG_CACHE_HOME pointing there.
 #include <QtTest>
 
 #include <QElapsedTimer>
@@ -59,7 +64,7 @@ std::pair<int, int> visiblePhotos(QQuickWindow *window)
     return {shown, ready};
 }
 
-int runPhase(const QString &phase, const QString &photos)
+int runPhase(const QString &phase, const QString &photos, bool scroll)
 {
     testsupport::AppFixture fixture(testsupport::AppFixture::Options{.savedRoot = true, .signedIn = true});
     QDir().mkpath(fixture.rootPath());
@@ -76,7 +81,9 @@ int runPhase(const QString &phase, const QString &photos)
     fixture.resize(1280, 800);
     while (fixture.services().catches().catches().size() < kCatches && wait.elapsed() < 60000)
         QTest::qWait(20);
-    fixture.settle(500);
+    const bool atOnce = phase == QLatin1String("cold-at-once");
+    if (!atOnce)
+        fixture.settle(500);
     QQuickWindow *window = fixture.window();
 
     int frames = 0;
@@ -105,10 +112,13 @@ int runPhase(const QString &phase, const QString &photos)
             break;
         }
     }
-    const char *target = phase == QLatin1String("cold") ? "300" : "60";
-    std::printf("  %s thumbnail cache: first frame of the grid with its %d visible photos: %lld ms (target <= %s ms)\n",
-                qPrintable(phase), shown, static_cast<long long>(firstFrame), target);
-    if (phase != QLatin1String("warm"))
+    const bool warm = phase == QLatin1String("warm");
+    const char *what = warm ? "warm thumbnail cache" : atOnce ? "cold thumbnail cache, opened at once"
+                                                              : "cold thumbnail cache, opened after start-up";
+    std::printf("    %s: first frame of the grid with its %d visible photos: %lld ms (target <= %s ms)\n", what, shown,
+                static_cast<long long>(firstFrame), warm ? "60" : "300");
+    std::fflush(stdout);
+    if (!scroll || firstFrame < 0)
         return firstFrame < 0 ? 1 : 0;
 
     // Scrolling the whole grid, a step per frame, with a 1 ms timer catching UI-thread stalls.
@@ -147,7 +157,7 @@ int runPhase(const QString &phase, const QString &photos)
     const qint64 scrolled = scrolling.elapsed();
     std::sort(gaps.begin(), gaps.end());
     const double p99 = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
-    std::printf("  scrolling %d cards top to bottom (%d steps of 160 px, %lld ms, %d frames): longest UI-thread "
+    std::printf("    scrolling %d cards top to bottom (%d steps of 160 px, %lld ms, %d frames): longest UI-thread "
                 "stall %.1f ms (99th percentile of timer gaps %.1f ms), target <= 50 ms\n",
                 grid->property("count").toInt(), steps, static_cast<long long>(scrolled), frames - framesBefore,
                 longest, p99);
@@ -166,37 +176,71 @@ int main(int argc, char **argv)
     const qsizetype phaseAt = args.indexOf(QStringLiteral("--phase"));
     const qsizetype photosAt = args.indexOf(QStringLiteral("--photos"));
     if (phaseAt > 0 && photosAt > 0 && photosAt + 1 < args.size() && phaseAt + 1 < args.size())
-        return runPhase(args.at(phaseAt + 1), args.at(photosAt + 1));
+        return runPhase(args.at(phaseAt + 1), args.at(photosAt + 1), args.contains(QStringLiteral("--scroll")));
 
     // `--work DIR` keeps the photos between runs (the thumbnail cache is emptied for each run).
     QTemporaryDir temporary;
     const qsizetype workAt = args.indexOf(QStringLiteral("--work"));
     const QDir work(workAt > 0 && workAt + 1 < args.size() ? args.at(workAt + 1) : temporary.path());
-    const QString photos = work.filePath(QStringLiteral("photos"));
     const QString cache = work.filePath(QStringLiteral("cache"));
-    QDir(cache).removeRecursively();
-    QDir().mkpath(photos);
-    QDir().mkpath(cache);
+    struct Kind {
+        const char *label;
+        QString folder;
+        QSize preview; // empty: none embedded
+    };
+    const std::vector<Kind> kinds{{"photos without an embedded preview", work.filePath(QStringLiteral("photos")), {}},
+                                  {"photos with a camera's 160 x 120 Exif thumbnail",
+                                   work.filePath(QStringLiteral("photos-160")), {160, 120}},
+                                  {"photos with a phone's 512 x 384 preview",
+                                   work.filePath(QStringLiteral("photos-512")), {512, 384}}};
     QElapsedTimer making;
     making.start();
-    for (int n = 0; n < kPhotos; ++n)
-        if (!QFileInfo::exists(benchlib::photoPath(photos, n)) && !benchlib::writePhoto(benchlib::photoPath(photos, n), n))
-            return 1;
+    for (const Kind &kind : kinds) {
+        QDir().mkpath(kind.folder);
+        for (int n = 0; n < kPhotos; ++n) {
+            const QString path = benchlib::photoPath(kind.folder, n);
+            if (QFileInfo::exists(path))
+                continue;
+            const bool made = kind.preview.isEmpty()
+                                  ? benchlib::writePhoto(path, n)
+                                  : QFile::copy(benchlib::photoPath(kinds.front().folder, n), path) &&
+                                        benchlib::embedPreview(path, kind.preview);
+            if (!made)
+                return 1;
+        }
+    }
     std::printf("bench_trips_grid: %d catches over %d days, %d distinct 4032 x 3024 JPEGs (made in %lld ms), "
                 "window 1280 x 800\n",
                 kCatches, kDays, kPhotos, static_cast<long long>(making.elapsed()));
     std::fflush(stdout);
-    for (const QString &phase : {QStringLiteral("cold"), QStringLiteral("warm")}) {
+
+    auto run = [&](const QString &photos, const QString &phase, bool scroll) {
+        if (phase != QLatin1String("warm")) {
+            QDir(cache).removeRecursively();
+            QDir().mkpath(cache);
+        }
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(app.applicationFilePath(), {QStringLiteral("--phase"), phase, QStringLiteral("--photos"), photos});
+        QStringList childArgs{QStringLiteral("--phase"), phase, QStringLiteral("--photos"), photos};
+        if (scroll)
+            childArgs << QStringLiteral("--scroll");
+        child.start(app.applicationFilePath(), childArgs);
         if (!child.waitForFinished(300000) || child.exitCode() != 0) {
             std::fprintf(stderr, "bench_trips_grid: the %s run failed\n", qPrintable(phase));
-            return 1;
+            return false;
         }
+        return true;
+    };
+    for (const Kind &kind : kinds) {
+        std::printf("  %s:\n", kind.label);
+        std::fflush(stdout);
+        const bool worst = kind.preview.isEmpty();
+        if ((worst && !run(kind.folder, QStringLiteral("cold-at-once"), false)) ||
+            !run(kind.folder, QStringLiteral("cold"), false) || !run(kind.folder, QStringLiteral("warm"), worst))
+            return 1;
     }
     return 0;
 }

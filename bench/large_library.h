@@ -2,7 +2,10 @@
 // journal written straight into the library folder, and a venue catalogue.
 #pragma once
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,11 @@
 #include "utils/coro.h"
 #include "utils/dates.h"
 #include "venues/services/venue_storage_service.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 namespace benchlib {
 
@@ -40,6 +48,30 @@ inline bool writePhoto(const QString &path, int seed)
         }
     }
     return image.save(path, "JPG", 90);
+}
+
+// Embeds a JPEG preview of `size` (the photo scaled to it) in the photo's Exif data, as cameras
+// do: 160 x 120 is the classic Exif thumbnail, phones store up to 512 x 384.
+inline bool embedPreview(const QString &path, QSize size)
+{
+    QImageReader reader(path);
+    reader.setScaledSize(size);
+    const QImage preview = reader.read();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (preview.isNull() || !buffer.open(QIODevice::WriteOnly) || !preview.save(&buffer, "JPEG", 85))
+        return false;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifThumb(image->exifData())
+            .setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()), {72, 1},
+                              {72, 1}, 2);
+        image->writeMetadata();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 struct JournalShape {

@@ -1,5 +1,6 @@
 #include "photo_fixtures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -35,11 +36,21 @@ void addTag(Exiv2::ExifData &exif, const char *key, const char *type, const QStr
 
 } // namespace
 
+QColor photoColour(int seed)
+{
+    return QColor::fromHsv((seed * 37) % 360, 160, 200);
+}
+
+QColor previewColour(int seed)
+{
+    return QColor::fromHsv((seed * 37 + 180) % 360, 160, 200);
+}
+
 bool writeJpeg(const QString &path, const PhotoFixture &photo)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(photo.size, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((photo.seed * 37) % 360, 160, 200));
+    image.fill(photoColour(photo.seed));
     {
         QPainter painter(&image);
         painter.setPen(Qt::black);
@@ -52,7 +63,7 @@ bool writeJpeg(const QString &path, const PhotoFixture &photo)
     }
     if (!image.save(path, "JPEG", 85))
         return false;
-    if (!photo.latitude && !photo.taken && !photo.orientation)
+    if (!photo.latitude && !photo.taken && !photo.orientation && !photo.preview)
         return true;
     try {
         Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.toStdString());
@@ -70,6 +81,16 @@ bool writeJpeg(const QString &path, const PhotoFixture &photo)
         }
         if (photo.orientation)
             addTag(exif, "Exif.Image.Orientation", "Short", QString::number(*photo.orientation));
+        if (photo.preview) {
+            QImage preview(*photo.preview, QImage::Format_RGB32);
+            preview.fill(previewColour(photo.seed));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            if (!buffer.open(QIODevice::WriteOnly) || !preview.save(&buffer, "JPEG", 85))
+                return false;
+            Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(bytes.constData()),
+                                                     long(bytes.size()), {72, 1}, {72, 1}, 2);
+        }
         file->writeMetadata();
     } catch (const Exiv2::AnyError &) {
         return false;

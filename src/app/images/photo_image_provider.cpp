@@ -71,17 +71,23 @@ public:
     {
         QString error;
         QImage image;
+        ThumbnailCache::StoreLater store;
         if (m_job->cancelled)
             error = QStringLiteral("Cancelled");
         else if (m_filePath.isEmpty())
             error = QStringLiteral("No library folder to resolve ") + m_photoPath;
         else
-            image = PhotoImageProvider::load(m_filePath, m_requestedSize, m_cache.get(), &error);
-        // Posted into the response's thread; Qt drops the call if the response is deleted first.
-        QMutexLocker lock(&m_job->mutex);
-        if (m_job->response)
-            QMetaObject::invokeMethod(m_job->response, "deliver", Qt::QueuedConnection, Q_ARG(QImage, image),
-                                      Q_ARG(QString, error));
+            image = PhotoImageProvider::load(m_filePath, m_requestedSize, m_cache.get(), &error, &store);
+        {
+            // Posted into the response's thread; Qt drops the call if the response is deleted first.
+            QMutexLocker lock(&m_job->mutex);
+            if (m_job->response)
+                QMetaObject::invokeMethod(m_job->response, "deliver", Qt::QueuedConnection, Q_ARG(QImage, image),
+                                          Q_ARG(QString, error));
+        }
+        // A new thumbnail is written once the view has its image, not before.
+        if (store)
+            store();
     }
 
 private:
@@ -153,17 +159,15 @@ QString PhotoImageProvider::pathFromId(const QString &id)
 
 QImage PhotoImageProvider::decode(const QString &filePath, const QSize &requestedSize, QString *error)
 {
-    const int requestedWidth = requestedSize.width();
-    return media::readPhoto(filePath, QSize(requestedWidth > 0 ? 2 * requestedWidth : 0, 0), error);
+    return media::readPhoto(filePath, requestedSize, error, media::Fit::Cover);
 }
 
 QImage PhotoImageProvider::load(const QString &filePath, const QSize &requestedSize, const ThumbnailCache *cache,
-                                QString *error)
+                                QString *error, ThumbnailCache::StoreLater *storeLater)
 {
-    const int requestedWidth = requestedSize.width();
-    if (!cache || requestedWidth <= 0)
+    if (!cache || (requestedSize.width() <= 0 && requestedSize.height() <= 0))
         return decode(filePath, requestedSize, error);
-    return cache->imageForWidth(filePath, 2 * requestedWidth, error);
+    return cache->imageFor(filePath, requestedSize, error, storeLater);
 }
 
 QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)

@@ -2,11 +2,12 @@
 // The "photo" image provider behind `PlatformImage`: image://photo/<percent-encoded path>.
 // A path that is not absolute is a library-relative photo path and goes through the resolver
 // (the photo library's resolvePhoto); an absolute path is read as it is. Files are decoded on a
-// worker pool, never on the UI thread. When the item asks for a finite width, the photo is decoded
-// at twice that width (never above the photo's own size), so it stays sharp on dense screens
-// without decoding a 24-megapixel original for a thumbnail; widths the desktop's thumbnail cache
-// serves (up to about 1,100 pixels) come from that cache, made once per photo version and shared
-// with file managers. HEIC/HEIF photos are decoded through libheif.
+// worker pool, never on the UI thread. The size an item asks for is in device pixels (Qt Quick
+// multiplies its sourceSize by the screen's pixel ratio); the photo is decoded just large enough to
+// cover it (the views crop or fit it), never above its own size, so a thumbnail never costs a
+// 24-megapixel decode; sizes the desktop's thumbnail cache serves (up to about 1,100 pixels wide)
+// come from that cache, made once per photo version and shared with file managers, and a new
+// thumbnail is written after its image is delivered. HEIC/HEIF photos are decoded through libheif.
 
 #include <QImage>
 #include <QMutex>
@@ -49,12 +50,13 @@ public:
     // The photo path an image id (the URL's path) stands for.
     static QString pathFromId(const QString &id);
 
-    // Reads `filePath`; with a finite requested width, at twice that width (capped at the
-    // photo's own width), EXIF orientation applied. A null image and `error` set on failure.
+    // Reads `filePath` scaled to cover the requested size (sides of 0 are free; never enlarged),
+    // EXIF orientation applied. A null image and `error` set on failure.
     static QImage decode(const QString &filePath, const QSize &requestedSize, QString *error = nullptr);
-    // As decode, through `cache` when one is given and it serves the width.
+    // As decode, through `cache` when one is given and it serves the size; a thumbnail made now is
+    // stored by `storeLater` when given (see ThumbnailCache::imageFor).
     static QImage load(const QString &filePath, const QSize &requestedSize, const ThumbnailCache *cache,
-                       QString *error = nullptr);
+                       QString *error = nullptr, ThumbnailCache::StoreLater *storeLater = nullptr);
 
     // Registers a provider under "photo" on `engine` (which takes ownership) and returns it. The
     // engine's destruction cancels queued decodes and waits for running ones: Qt Quick may keep

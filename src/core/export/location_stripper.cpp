@@ -1,5 +1,6 @@
 #include "export/location_stripper.h"
 
+#include "media/exiv2_setup.h"
 #include "services/photo_library_service.h"
 
 #include <QDir>
@@ -18,18 +19,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <exception>
-#include <mutex>
 
 namespace {
-
-void initialiseExiv2Once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
 
 bool isLocationExif(const Exiv2::Exifdatum &datum)
 {
@@ -112,7 +103,7 @@ QString candidateName(const QString &fileName, int n)
 
 QStringList locationTagsIn(const QString &path)
 {
-    initialiseExiv2Once();
+    media::initialiseExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
         image->readMetadata();
@@ -124,7 +115,7 @@ QStringList locationTagsIn(const QString &path)
 
 QString writeCopyWithoutLocation(const QString &source, const QString &destinationDir, const QString &fileName)
 {
-    initialiseExiv2Once();
+    media::initialiseExiv2();
     if (!QFileInfo(source).isFile())
         throw LocationStripError(QStringLiteral("no such file: ") + source);
     const QString temporary = destinationDir + QStringLiteral("/.") + fileName + QLatin1Char('.') +

@@ -1,14 +1,24 @@
 #include "media/photo_decoder.h"
 
+#include "media/exiv2_setup.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+// Exiv2 0.27 still hands out std::auto_ptr; keep its deprecation noise out of our build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
 
 namespace media {
 namespace {
@@ -82,18 +92,25 @@ QImage decodeHeifHandle(heif_image_handle *handle, QString *error, const QString
     return view.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
+// Previews are used only when they show the whole photo: a letterboxed or cropped one is not.
+bool sameShape(QSize a, QSize b)
+{
+    return !a.isEmpty() && !b.isEmpty() &&
+           std::abs(double(a.width()) / a.height() - double(b.width()) / b.height()) < 0.02;
+}
+
 QSize handleSize(heif_image_handle *handle)
 {
     return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
 }
 
-QImage readHeif(const QString &path, QSize box, QString *error)
+QImage readHeif(const QString &path, QSize box, Fit fit, QString *error)
 {
     HeifContext heif;
     if (!openHeif(path, heif, error))
         return {};
     const QSize shown = handleSize(heif.primary);
-    const QSize target = fittedSize(shown, box);
+    const QSize target = scaledSize(shown, box, fit);
 
     // Phones store a small preview beside the photo; when it is large enough for the target (and
     // has the same shape), decoding it is far cheaper than decoding the full image.
@@ -108,10 +125,7 @@ QImage readHeif(const QString &path, QSize box, QString *error)
                 continue;
             const QSize size = handleSize(thumb);
             const bool bigEnough = size.width() >= target.width() && size.height() >= target.height();
-            const bool sameShape = shown.width() > 0 && size.height() > 0 &&
-                                   std::abs(double(size.width()) / size.height() -
-                                            double(shown.width()) / shown.height()) < 0.02;
-            if (bigEnough && sameShape)
+            if (bigEnough && sameShape(size, shown))
                 image = decodeHeifHandle(thumb, nullptr, path);
             heif_image_handle_release(thumb);
             if (!image.isNull())
@@ -122,10 +136,63 @@ QImage readHeif(const QString &path, QSize box, QString *error)
         image = decodeHeifHandle(heif.primary, error, path);
     if (image.isNull())
         return {};
-    const QSize wanted = fittedSize(image.size(), box);
+    const QSize wanted = scaledSize(image.size(), box, fit);
     if (wanted != image.size())
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+// Applies an EXIF orientation as Qt's readers do: mirror, flip, then turn a quarter clockwise.
+QImage oriented(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    image = std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                      transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// The smallest JPEG preview embedded in the photo's metadata that covers `storedTarget` (in the
+// stored orientation, as previews are kept) and has the photo's shape, decoded at that target and
+// oriented as the photo; null when there is none or it cannot be read.
+QImage embeddedPreview(const QString &path, QSize stored, QSize storedTarget,
+                       QImageIOHandler::Transformations transformation)
+{
+    try {
+        initialiseExiv2();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        Exiv2::PreviewManager previews(*image);
+        for (const Exiv2::PreviewProperties &properties : previews.getPreviewProperties()) { // smallest first
+            if (properties.mimeType_ != "image/jpeg")
+                continue;
+            const QSize listed(int(properties.width_), int(properties.height_));
+            if (!listed.isEmpty() && (!sameShape(listed, stored) || listed.width() < storedTarget.width() ||
+                                      listed.height() < storedTarget.height()))
+                continue;
+            const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
+            QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(preview.pData()),
+                                                       qsizetype(preview.size()));
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer, "jpeg");
+            reader.setAutoTransform(false); // the photo's orientation applies, not the preview's
+            const QSize size = reader.size(); // what the data holds, whatever the metadata said
+            if (!sameShape(size, stored) || size.width() < storedTarget.width() || size.height() < storedTarget.height())
+                continue;
+            if (size != storedTarget)
+                reader.setScaledSize(storedTarget);
+            QImage decoded = reader.read();
+            if (!decoded.isNull())
+                return oriented(std::move(decoded), transformation);
+        }
+    } catch (const std::exception &) {
+        // Unreadable metadata: the photo itself is decoded instead.
+    }
+    return {};
 }
 
 } // namespace
@@ -191,6 +258,27 @@ QSize fittedSize(QSize shown, QSize box)
     return {std::max(1, int(std::lround(shown.width() * scale))), std::max(1, int(std::lround(shown.height() * scale)))};
 }
 
+QSize coveringSize(QSize shown, QSize box)
+{
+    if (shown.isEmpty())
+        return shown;
+    double scale = 0.0;
+    if (box.width() > 0)
+        scale = std::max(scale, double(box.width()) / shown.width());
+    if (box.height() > 0)
+        scale = std::max(scale, double(box.height()) / shown.height());
+    if (scale <= 0.0 || scale >= 1.0)
+        return shown;
+    // Rounded like fittedSize, but never short of the box on the sides it sets.
+    return {std::max({1, int(std::lround(shown.width() * scale)), box.width()}),
+            std::max({1, int(std::lround(shown.height() * scale)), box.height()})};
+}
+
+QSize scaledSize(QSize shown, QSize box, Fit fit)
+{
+    return fit == Fit::Cover ? coveringSize(shown, box) : fittedSize(shown, box);
+}
+
 QSize shownPhotoSize(const QString &path)
 {
     if (isHeifFile(path)) {
@@ -205,7 +293,7 @@ QSize shownPhotoSize(const QString &path)
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
 }
 
-QImage readPhoto(const QString &path, QSize box, QString *error)
+QImage readPhoto(const QString &path, QSize box, QString *error, Fit fit)
 {
     if (!QFile::exists(path)) {
         if (error)
@@ -213,7 +301,7 @@ QImage readPhoto(const QString &path, QSize box, QString *error)
         return {};
     }
     if (isHeifFile(path))
-        return readHeif(path, box, error);
+        return readHeif(path, box, fit, error);
 
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -223,9 +311,15 @@ QImage readPhoto(const QString &path, QSize box, QString *error)
         // stored image, so a turned photo gets the transposed target.
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize shown = turned ? stored.transposed() : stored;
-        const QSize target = fittedSize(shown, box);
+        const QSize target = scaledSize(shown, box, fit);
+        const QSize storedTarget = turned ? target.transposed() : target;
+        if (target.width() * 2 <= shown.width() && reader.format() == "jpeg") {
+            QImage preview = embeddedPreview(path, stored, storedTarget, reader.transformation());
+            if (!preview.isNull())
+                return preview;
+        }
         if (target != shown)
-            reader.setScaledSize(turned ? target.transposed() : target);
+            reader.setScaledSize(storedTarget);
     }
     QImage image = reader.read();
     if (image.isNull() && error)
@@ -234,3 +328,5 @@ QImage readPhoto(const QString &path, QSize box, QString *error)
 }
 
 } // namespace media
+
+#pragma GCC diagnostic pop

@@ -26,12 +26,23 @@ QByteArray heifExifBlock(const QByteArray &bytes);
 // the file cannot be read.
 QSize shownPhotoSize(const QString &path);
 
+// How a photo is scaled to a box: to fit inside it, or to cover it (for views that crop).
+enum class Fit { Inside, Cover };
+
 // The size `shown` gets when it is fitted into `box` keeping its aspect ratio and never enlarged.
 // A box width or height of 0 or less leaves that side free; an empty box gives `shown` itself.
 QSize fittedSize(QSize shown, QSize box);
+// The size `shown` gets when it is scaled to cover `box` (both sides at least the box's) keeping
+// its aspect ratio and never enlarged. Sides of 0 or less are free, as for fittedSize.
+QSize coveringSize(QSize shown, QSize box);
+QSize scaledSize(QSize shown, QSize box, Fit fit);
 
-// Reads the photo at `path`, oriented, fitted into `box` (see fittedSize). A null image, and `error`
-// set when given, when the file is missing, unreadable or cannot be decoded.
-QImage readPhoto(const QString &path, QSize box, QString *error = nullptr);
+// Reads the photo at `path`, oriented, scaled to `box` (see fittedSize and coveringSize). A null
+// image, and `error` set when given, when the file is missing, unreadable or cannot be decoded.
+//
+// A JPEG reduced to half its size or less comes from the preview the camera embedded in its Exif
+// data when one covers the target and has the photo's shape (phones store 512-pixel previews):
+// decoding a 12-megapixel JPEG costs ~40 ms however small the target, its preview about 1 ms.
+QImage readPhoto(const QString &path, QSize box, QString *error = nullptr, Fit fit = Fit::Inside);
 
 } // namespace media

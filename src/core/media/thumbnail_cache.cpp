@@ -150,7 +150,7 @@ std::optional<int> ThumbnailCache::flavourForWidth(int pixelWidth)
     return std::nullopt;
 }
 
-QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *error) const
+QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *error, StoreLater *storeLater) const
 {
     const std::optional<PhotoStamp> stamp = stampOf(filePath);
     if (!stamp) {
@@ -180,32 +180,45 @@ QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *
         return {};
     }
     // A cache that cannot be written (read-only home, full disk) still gives the image.
-    writeAtomically(image, path, *stamp);
+    if (storeLater)
+        *storeLater = [image, path, stamp = *stamp] { writeAtomically(image, path, stamp); };
+    else
+        writeAtomically(image, path, *stamp);
     return image;
 }
 
-QImage ThumbnailCache::imageForWidth(const QString &filePath, int pixelWidth, QString *error) const
+QImage ThumbnailCache::imageFor(const QString &filePath, QSize pixels, QString *error, StoreLater *storeLater) const
 {
-    const std::optional<int> first = flavourForWidth(pixelWidth);
-    if (!first)
-        return media::readPhoto(filePath, QSize(pixelWidth, 0), error);
+    // The width that covers `pixels` for a photo of the shape `shape`.
+    auto widthFor = [pixels](QSize shape) {
+        int width = std::max(0, pixels.width());
+        if (pixels.height() > 0 && !shape.isEmpty())
+            width = std::max(width, int(std::ceil(double(pixels.height()) * shape.width() / shape.height() - 1e-9)));
+        return width;
+    };
+    auto decodeDirectly = [&] { return media::readPhoto(filePath, pixels, error, media::Fit::Cover); };
 
-    auto narrowed = [pixelWidth](QImage image) {
-        if (image.width() > pixelWidth) {
-            const int height = std::max(1, int(std::lround(double(image.height()) * pixelWidth / image.width())));
-            image = image.scaled(pixelWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::optional<int> first = flavourForWidth(widthFor(QSize(4, 3))); // most photos' shape
+    if (!first)
+        return decodeDirectly();
+
+    auto narrowed = [&widthFor](QImage image) {
+        const int width = widthFor(image.size());
+        if (width > 0 && image.width() > width) {
+            const int height = std::max(1, int(std::lround(double(image.height()) * width / image.width())));
+            image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         return image;
     };
 
     // The usual case costs a stat and one small PNG: the first size that could do is cached and
-    // wide enough (or the whole photo, when the photo is smaller than that size).
+    // large enough (or the whole photo, when the photo is smaller than that size).
     QSize shown;
     if (const std::optional<PhotoStamp> stamp = stampOf(filePath)) {
         if (std::optional<QImage> cached = readMatching(thumbnailPath(filePath, *first), *stamp)) {
-            const bool wideEnough = cached->width() * kTolerance >= pixelWidth;
+            const bool largeEnough = cached->width() * kTolerance >= widthFor(cached->size());
             const bool wholePhoto = std::max(cached->width(), cached->height()) < kFlavours[*first].size;
-            if (wideEnough || wholePhoto)
+            if (largeEnough || wholePhoto)
                 return narrowed(*cached);
             // Not the whole photo, so the photo is larger: its shape is all the choice below needs.
             shown = cached->size().scaled(QSize(1 << 16, 1 << 16), Qt::KeepAspectRatio);
@@ -217,6 +230,7 @@ QImage ThumbnailCache::imageForWidth(const QString &filePath, int pixelWidth, QS
         shown = media::shownPhotoSize(filePath);
     int chosen = *first;
     if (shown.isValid()) {
+        const int needed = widthFor(shown);
         std::optional<int> fitting;
         for (int i = *first; i < int(std::size(kFlavours)); ++i) {
             const int side = kFlavours[i].size;
@@ -224,15 +238,15 @@ QImage ThumbnailCache::imageForWidth(const QString &filePath, int pixelWidth, QS
             // A thumbnail smaller than its size is the whole photo: no larger one can be wider.
             const bool whole = std::max(thumbSize.width(), thumbSize.height()) < side && shown.width() <= side &&
                                shown.height() <= side;
-            if (thumbSize.width() * kTolerance >= pixelWidth || whole) {
+            if (thumbSize.width() * kTolerance >= needed || whole) {
                 fitting = i;
                 break;
             }
         }
         if (!fitting)
-            return media::readPhoto(filePath, QSize(pixelWidth, 0), error);
+            return decodeDirectly();
         chosen = *fitting;
     }
-    QImage image = thumbnail(filePath, chosen, error);
+    QImage image = thumbnail(filePath, chosen, error, storeLater);
     return image.isNull() ? image : narrowed(image);
 }

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ThumbnailCache {
@@ -45,15 +46,24 @@ public:
     // when even the largest is too small (decode the photo itself then).
     static std::optional<int> flavourForWidth(int pixelWidth);
 
-    // The thumbnail of `filePath` at `flavour`: the cached one when still valid, else made from the
-    // photo and stored. A null image and `error` when the photo is missing or cannot be decoded
-    // (also when it failed before and has not changed since).
-    QImage thumbnail(const QString &filePath, int flavour, QString *error = nullptr) const;
+    // Storing a made thumbnail, handed to the caller to run once the image is on its way (see
+    // imageFor).
+    using StoreLater = std::function<void()>;
 
-    // The photo for a view `pixelWidth` pixels wide, through the cache: the smallest thumbnail at
-    // least that wide (within kTolerance), scaled down to `pixelWidth` when wider. When no cached
-    // size is wide enough, the photo is decoded at that width directly without caching.
-    QImage imageForWidth(const QString &filePath, int pixelWidth, QString *error = nullptr) const;
+    // The thumbnail of `filePath` at `flavour`: the cached one when still valid, else made from the
+    // photo and stored (or, with `storeLater`, the storing handed back). A null image and `error`
+    // when the photo is missing or cannot be decoded (also when it failed before and has not
+    // changed since).
+    QImage thumbnail(const QString &filePath, int flavour, QString *error = nullptr,
+                     StoreLater *storeLater = nullptr) const;
+
+    // The photo for a view of `pixels` (device pixels; a side of 0 is free) through the cache,
+    // large enough to cover it: the smallest thumbnail that does (within kTolerance), scaled down
+    // to cover it exactly when larger. When no cached size is large enough, the photo is decoded at
+    // that size directly without caching. With `storeLater`, a thumbnail made now is not written
+    // before returning: the caller runs the handed-back function after showing the image.
+    QImage imageFor(const QString &filePath, QSize pixels, QString *error = nullptr,
+                    StoreLater *storeLater = nullptr) const;
 
 private:
     QString m_root;

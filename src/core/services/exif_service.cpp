@@ -4,6 +4,8 @@
 #include "services/file_system_error.h"
 #include "utils/numbers.h"
 
+#include "media/exiv2_setup.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,8 +17,6 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
-
 namespace {
 
 constexpr auto kLatitude = "GPS GPSLatitude";
@@ -25,20 +25,6 @@ constexpr auto kLongitude = "GPS GPSLongitude";
 constexpr auto kLongitudeRef = "GPS GPSLongitudeRef";
 constexpr auto kDateTimeOriginal = "EXIF DateTimeOriginal";
 constexpr auto kImageDateTime = "Image DateTime";
-
-void initialiseExiv2Once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Exiv2 writes its own warnings to stderr; the application reports what matters itself.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        // The XMP parser must be set up once before images are read on several threads.
-        Exiv2::XmpParser::initialize();
-        // ISO-BMFF images (HEIC/HEIF from phones) are read only once switched on; Debian's build
-        // of Exiv2 0.27 has the reader compiled in.
-        Exiv2::enableBMFF(true);
-    });
-}
 
 // Exiv2 group names onto the names of the tag keys ("Exif.Photo.X" is "EXIF X").
 QString groupName(const std::string &exiv2Group)
@@ -187,7 +173,7 @@ ExifTagMap readHeifTagsThroughLibheif(const QByteArray &bytes)
 
 ExifTagMap readTags(const QByteArray &bytes)
 {
-    initialiseExiv2Once();
+    media::initialiseExiv2();
     ExifTagMap tags;
     if (bytes.isEmpty())
         return tags; // nothing any format could be recognised from

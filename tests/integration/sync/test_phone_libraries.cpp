@@ -151,7 +151,7 @@ void TestPhoneLibraries::heicBecomesACatchWithAThumbnail()
                  qAbs(seen.blue() - expected.blue()) < 24,
              qPrintable(seen.name() + " vs " + expected.name()));
     const ThumbnailCache cache;
-    const QImage thumb = cache.imageForWidth(copy, 120, &error);
+    const QImage thumb = cache.imageFor(copy, {120, 0}, &error);
     QVERIFY2(!thumb.isNull(), qPrintable(error));
     QCOMPARE(thumb.size(), QSize(120, 90));
     QVERIFY(QFileInfo::exists(cache.thumbnailPath(copy, 0)));
@@ -190,7 +190,7 @@ void TestPhoneLibraries::undecodableHeicStillMakesItsCatch()
     for (const QString &relative : {catches.first().imagePaths.first(), pending.first().imagePath}) {
         const QString copy = m_dir->filePath("root/Lunkerlog/") + relative;
         error.clear();
-        QVERIFY(cache.imageForWidth(copy, 240, &error).isNull());
+        QVERIFY(cache.imageFor(copy, {240, 0}, &error).isNull());
         QVERIFY(!error.isEmpty());
         QVERIFY(media::readPhoto(copy, QSize(120, 0)).isNull());
     }

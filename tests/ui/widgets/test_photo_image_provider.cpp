@@ -60,11 +60,13 @@ void TestPhotoImageProvider::decodeWidth_data()
 {
     QTest::addColumn<QSize>("requested");
     QTest::addColumn<QSize>("decoded");
-    QTest::newRow("twice a finite width") << QSize(100, 0) << QSize(200, 100);
-    QTest::newRow("height follows the width only") << QSize(150, 40) << QSize(300, 150);
-    QTest::newRow("no width: own size") << QSize() << QSize(1000, 500);
-    QTest::newRow("zero width: own size") << QSize(0, 80) << QSize(1000, 500);
-    QTest::newRow("never enlarged") << QSize(800, 0) << QSize(1000, 500);
+    // The photo is 1000 x 500; requests are in device pixels already.
+    QTest::newRow("a width") << QSize(100, 0) << QSize(100, 50);
+    QTest::newRow("the width covers the height") << QSize(150, 40) << QSize(150, 75);
+    QTest::newRow("the height covers the width") << QSize(150, 100) << QSize(200, 100);
+    QTest::newRow("a height alone") << QSize(0, 80) << QSize(160, 80);
+    QTest::newRow("no size: own size") << QSize() << QSize(1000, 500);
+    QTest::newRow("never enlarged") << QSize(1200, 0) << QSize(1000, 500);
 }
 
 void TestPhotoImageProvider::decodeWidth()
@@ -110,7 +112,7 @@ void TestPhotoImageProvider::responses()
     QCOMPARE(url.scheme(), QStringLiteral("image"));
     QCOMPARE(url.host(), QStringLiteral("photo"));
     std::unique_ptr<QQuickImageResponse> response(
-        provider.requestImageResponse(url.path(QUrl::FullyEncoded).mid(1), QSize(60, 0)));
+        provider.requestImageResponse(url.path(QUrl::FullyEncoded).mid(1), QSize(120, 0)));
     QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
     QVERIFY(finished.wait(5000));
 
@@ -119,9 +121,10 @@ void TestPhotoImageProvider::responses()
         QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
         QVERIFY(texture);
         QCOMPARE(texture->textureSize(), expected);
-        // Served through the desktop's thumbnail cache (the 128 size for 120 pixels).
+        // Served through the desktop's thumbnail cache (the 128 size for 120 pixels), which is
+        // written once the image is delivered.
         const QString file = withResolver ? m_library.filePath(photoPath) : photoPath;
-        QVERIFY(QFileInfo::exists(ThumbnailCache().thumbnailPath(file, 0)));
+        QTRY_VERIFY(QFileInfo::exists(ThumbnailCache().thumbnailPath(file, 0)));
     } else {
         QVERIFY(!response->errorString().isEmpty());
         QVERIFY(!texture);
@@ -135,9 +138,10 @@ void TestPhotoImageProvider::platformImage_data()
     QTest::addColumn<QString>("photoPath");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("decodedWidth");
-    QTest::newRow("relative path shows the resolved file") << "photos/2025/06/wide.jpg" << true << 160;
-    QTest::newRow("escaped characters") << "photos/2025/06/IMG #1 50%.jpg" << true << 160;
-    QTest::newRow("HEIC through libheif") << "photos/2025/06/IMG_0042.HEIC" << true << 160;
+    // An 80 x 60 box: a 2:1 photo is decoded 120 wide to cover it, a 4:3 one 80 wide.
+    QTest::newRow("relative path shows the resolved file") << "photos/2025/06/wide.jpg" << true << 120;
+    QTest::newRow("escaped characters") << "photos/2025/06/IMG #1 50%.jpg" << true << 80;
+    QTest::newRow("HEIC through libheif") << "photos/2025/06/IMG_0042.HEIC" << true << 120;
     QTest::newRow("missing file shows the placeholder") << "photos/2025/06/gone.jpg" << false << 0;
     QTest::newRow("corrupt file shows the placeholder") << "photos/2025/06/broken.jpg" << false << 0;
     QTest::newRow("empty path shows the placeholder") << "" << false << 0;
@@ -157,7 +161,7 @@ void TestPhotoImageProvider::platformImage()
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.write("import QtQuick\nimport Lunkerlog\n"
                "Item {\n  property string photoPath\n"
-               "  PlatformImage { objectName: \"photo\"; width: 80; height: 60; imageWidth: 80; path: parent.photoPath }\n"
+               "  PlatformImage { objectName: \"photo\"; width: 80; height: 60; imageWidth: 80; imageHeight: 60; path: parent.photoPath }\n"
                "}\n");
     page.close();
 
@@ -177,7 +181,7 @@ void TestPhotoImageProvider::platformImage()
     QQuickItem *image = view.findItem("platform_image");
     if (shown) {
         QVERIFY(image->isVisible());
-        QCOMPARE(image->property("implicitWidth").toInt(), decodedWidth); // twice the 80-wide request
+        QCOMPARE(image->property("implicitWidth").toInt(), decodedWidth);
         QTest::qWait(300); // past the fade-in, so the grab shows the photo itself
         view.saveScreenshot(QStringLiteral("platform_image_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(!view.findItem("platform_image_placeholder"));

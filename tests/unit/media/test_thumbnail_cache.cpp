@@ -42,6 +42,9 @@ private Q_SLOTS:
     void unreadablePhotos();
     void sizeForAView_data();
     void sizeForAView();
+    void storingCanWait();
+    void embeddedPreviews_data();
+    void embeddedPreviews();
     void orientationApplied();
 
 private:
@@ -71,7 +74,7 @@ void TestThumbnailCache::followsTheSharedLayout()
 
     // A 260-point card on a 2x screen.
     QString error;
-    const QImage image = cache.imageForWidth(path, 520, &error);
+    const QImage image = cache.imageFor(path, {520, 0}, &error);
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(image.size(), QSize(512, 384));
 
@@ -145,14 +148,14 @@ void TestThumbnailCache::unreadablePhotos()
 {
     const ThumbnailCache cache;
     QString error;
-    QVERIFY(cache.imageForWidth(m_dir->filePath("photos/gone.jpg"), 240, &error).isNull());
+    QVERIFY(cache.imageFor(m_dir->filePath("photos/gone.jpg"), {240, 0}, &error).isNull());
     QVERIFY(error.contains("gone.jpg"));
     QVERIFY(!QFileInfo::exists(cache.failurePath(m_dir->filePath("photos/gone.jpg"))));
 
     const QString broken = m_dir->filePath("photos/broken.jpg");
     QVERIFY(testsupport::writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0 not really a photo", 24)));
     error.clear();
-    QVERIFY(cache.imageForWidth(broken, 240, &error).isNull());
+    QVERIFY(cache.imageFor(broken, {240, 0}, &error).isNull());
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(cache.thumbnailPath(broken, 1)));
     // Remembered: the next view does not decode it again.
@@ -160,41 +163,47 @@ void TestThumbnailCache::unreadablePhotos()
     QVERIFY(QFileInfo::exists(failure));
     const QDateTime old = QDateTime::currentDateTime().addDays(-1);
     setModified(failure, old);
-    QVERIFY(cache.imageForWidth(broken, 240).isNull());
+    QVERIFY(cache.imageFor(broken, {240, 0}).isNull());
     QCOMPARE(QFileInfo(failure).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
 
     // Once the photo is replaced by a readable one, it gets its thumbnail.
     QVERIFY(testsupport::writeJpeg(broken, {.seed = 2, .size = {640, 480}}));
     setModified(broken, QDateTime::currentDateTime().addSecs(30));
-    QCOMPARE(cache.imageForWidth(broken, 240).size(), QSize(240, 180));
+    QCOMPARE(cache.imageFor(broken, {240, 0}).size(), QSize(240, 180));
 }
 
 void TestThumbnailCache::sizeForAView_data()
 {
     QTest::addColumn<QSize>("photo");
-    QTest::addColumn<int>("width");
+    QTest::addColumn<QSize>("view"); // device pixels; a side of 0 is free
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<QString>("folder"); // empty: decoded without the cache
 
-    QTest::newRow("small tile, normal size narrowed") << QSize(1600, 1200) << 100 << QSize(100, 75) << "normal";
-    QTest::newRow("slightly above 128 still normal") << QSize(1600, 1200) << 140 << QSize(128, 96) << "normal";
-    QTest::newRow("card at 2x uses x-large") << QSize(1600, 1200) << 520 << QSize(512, 384) << "x-large";
-    QTest::newRow("portrait needs the next size") << QSize(1200, 1600) << 520 << QSize(520, 693) << "xx-large";
-    QTest::newRow("largest size within the tolerance") << QSize(3000, 2000) << 1100 << QSize(1024, 683) << "xx-large";
-    QTest::newRow("wider than any size: direct") << QSize(3000, 2000) << 1400 << QSize(1400, 933) << "";
-    QTest::newRow("photo smaller than the size") << QSize(300, 200) << 500 << QSize(300, 200) << "x-large";
+    QTest::newRow("small tile, normal size narrowed") << QSize(1600, 1200) << QSize(100, 0) << QSize(100, 75) << "normal";
+    QTest::newRow("slightly above 128 still normal") << QSize(1600, 1200) << QSize(140, 0) << QSize(128, 96) << "normal";
+    QTest::newRow("card at 2x uses x-large") << QSize(1600, 1200) << QSize(520, 0) << QSize(512, 384) << "x-large";
+    QTest::newRow("portrait needs the next size") << QSize(1200, 1600) << QSize(520, 0) << QSize(520, 693) << "xx-large";
+    QTest::newRow("largest size within the tolerance") << QSize(3000, 2000) << QSize(1100, 0) << QSize(1024, 683) << "xx-large";
+    QTest::newRow("wider than any size: direct") << QSize(3000, 2000) << QSize(1400, 0) << QSize(1400, 933) << "";
+    QTest::newRow("photo smaller than the size") << QSize(300, 200) << QSize(500, 0) << QSize(300, 200) << "x-large";
+    // A cropping view: the photo must cover its height as well.
+    QTest::newRow("card taller than the photo's shape") << QSize(1600, 1200) << QSize(227, 206) << QSize(256, 192) << "large";
+    QTest::newRow("cover needs the next size") << QSize(1600, 1200) << QSize(227, 240) << QSize(320, 240) << "x-large";
+    QTest::newRow("square tile of a portrait photo") << QSize(1200, 1600) << QSize(100, 100) << QSize(96, 128) << "normal";
+    QTest::newRow("height alone") << QSize(1600, 1200) << QSize(0, 300) << QSize(400, 300) << "x-large";
+    QTest::newRow("taller than any size: direct") << QSize(4000, 1000) << QSize(100, 400) << QSize(1600, 400) << "";
 }
 
 void TestThumbnailCache::sizeForAView()
 {
     QFETCH(QSize, photo);
-    QFETCH(int, width);
+    QFETCH(QSize, view);
     QFETCH(QSize, shown);
     QFETCH(QString, folder);
     const QString path = this->photo(QStringLiteral("p.jpg"), {.seed = 9, .size = photo});
     const ThumbnailCache cache;
     QString error;
-    const QImage image = cache.imageForWidth(path, width, &error);
+    const QImage image = cache.imageFor(path, view, &error);
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(image.size(), shown);
     QStringList made;
@@ -204,7 +213,69 @@ void TestThumbnailCache::sizeForAView()
     }
     QCOMPARE(made, folder.isEmpty() ? QStringList() : QStringList{folder});
     // The second view is served from what the first one made, at the same size.
-    QCOMPARE(cache.imageForWidth(path, width).size(), shown);
+    QCOMPARE(cache.imageFor(path, view).size(), shown);
+}
+
+// A view is given its image before the new thumbnail is written; the caller writes it after.
+void TestThumbnailCache::storingCanWait()
+{
+    const QString path = photo(QStringLiteral("later.jpg"), {.seed = 3, .size = {1600, 1200}});
+    const ThumbnailCache cache;
+    ThumbnailCache::StoreLater store;
+    QCOMPARE(cache.imageFor(path, {120, 0}, nullptr, &store).size(), QSize(120, 90));
+    const QString thumb = cache.thumbnailPath(path, 0);
+    QVERIFY(store);
+    QVERIFY(!QFileInfo::exists(thumb));
+    store();
+    QCOMPARE(QImage(thumb).size(), QSize(128, 96));
+    QCOMPARE(QImage(thumb).text("Thumb::URI"), ThumbnailCache::uriFor(path));
+
+    // Served from the cache: nothing left to store.
+    ThumbnailCache::StoreLater nothing;
+    QCOMPARE(cache.imageFor(path, {100, 0}, nullptr, &nothing).size(), QSize(100, 75));
+    QVERIFY(!nothing);
+}
+
+void TestThumbnailCache::embeddedPreviews_data()
+{
+    QTest::addColumn<QSize>("photo");     // as stored
+    QTest::addColumn<int>("orientation"); // EXIF; 1 is upright
+    QTest::addColumn<QSize>("preview");   // the embedded one, as stored
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("fromPreview");
+
+    QTest::newRow("covers the box") << QSize(2000, 1500) << 1 << QSize(512, 384) << QSize(200, 0) << QSize(200, 150) << true;
+    QTest::newRow("exactly its size") << QSize(2000, 1500) << 1 << QSize(512, 384) << QSize(512, 512) << QSize(512, 384) << true;
+    QTest::newRow("too small for the box") << QSize(2000, 1500) << 1 << QSize(160, 120) << QSize(200, 0) << QSize(200, 150) << false;
+    QTest::newRow("letterboxed: another shape") << QSize(2000, 1125) << 1 << QSize(160, 120) << QSize(100, 0) << QSize(100, 56) << false;
+    QTest::newRow("photo barely reduced") << QSize(600, 450) << 1 << QSize(320, 240) << QSize(310, 0) << QSize(310, 233) << false;
+    QTest::newRow("turned photo, preview turned too") << QSize(2000, 1000) << 6 << QSize(400, 200) << QSize(100, 0) << QSize(100, 200) << true;
+}
+
+// A photo reduced a lot comes from the preview the camera embedded when that is large enough and
+// has the photo's shape; it is turned as the photo is.
+void TestThumbnailCache::embeddedPreviews()
+{
+    QFETCH(QSize, photo);
+    QFETCH(int, orientation);
+    QFETCH(QSize, preview);
+    QFETCH(QSize, box);
+    QFETCH(QSize, shown);
+    QFETCH(bool, fromPreview);
+    PhotoFixture fixture{.seed = 0, .size = photo, .preview = preview};
+    if (orientation != 1)
+        fixture.orientation = orientation;
+    const QString path = this->photo(QStringLiteral("camera.jpg"), fixture);
+    QVERIFY(!path.isEmpty());
+    QString error;
+    const QImage image = media::readPhoto(path, box, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), shown);
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    const QColor expected = fromPreview ? testsupport::previewColour(0) : testsupport::photoColour(0);
+    QVERIFY2(std::abs(centre.hue() - expected.hue()) < 12,
+             qPrintable(QStringLiteral("hue %1, expected %2").arg(centre.hue()).arg(expected.hue())));
 }
 
 void TestThumbnailCache::orientationApplied()

@@ -27,6 +27,7 @@ Item {
         path: root.photoPath
         fillMode: Image.PreserveAspectCrop
         imageWidth: root.size
+        imageHeight: root.size
         radius: root.radius
         failure: Rectangle {
             objectName: "catch_thumbnail_placeholder"

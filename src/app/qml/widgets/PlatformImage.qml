@@ -2,9 +2,10 @@ import QtQuick
 import Lunkerlog
 
 // A journal photo. `path` is library-relative (resolved through the photo library) or absolute.
-// With a finite `imageWidth` the photo is decoded at twice that width; without one at its own
-// size. While it loads the box shows a neutral fill; when it cannot be read the `failure`
-// component (a broken-image placeholder by default) stands in its place.
+// With a finite `imageWidth` (and `imageHeight`) the photo is decoded just large enough to cover
+// that box on this screen (device pixels); without them at its own size. While it loads the box
+// shows a neutral fill; when it cannot be read the `failure` component (a broken-image placeholder
+// by default) stands in its place.
 Item {
     id: root
     property string path: ""
@@ -14,9 +15,10 @@ Item {
     property Component failure: defaultFailure
     property real radius: 0
     readonly property int status: path === "" ? Image.Error : image.status
-    // A finite width that is not known yet (a delegate before its first layout) requests nothing:
+    // A finite size that is not known yet (a delegate before its first layout) requests nothing:
     // asking now would decode the whole photo for a request dropped a moment later.
-    readonly property bool _waitingForWidth: isFinite(imageWidth) && imageWidth <= 0
+    readonly property bool _waitingForSize: (isFinite(imageWidth) && imageWidth <= 0)
+                                             || (isFinite(imageHeight) && imageHeight <= 0)
     readonly property alias image: image
 
     implicitWidth: isFinite(imageWidth) ? imageWidth : image.implicitWidth
@@ -34,8 +36,9 @@ Item {
         id: image
         objectName: "platform_image"
         anchors.fill: parent
-        source: root.path !== "" && !root._waitingForWidth ? "image://photo/" + encodeURIComponent(root.path) : ""
+        source: root.path !== "" && !root._waitingForSize ? "image://photo/" + encodeURIComponent(root.path) : ""
         sourceSize.width: isFinite(root.imageWidth) && root.imageWidth > 0 ? Math.ceil(root.imageWidth) : 0
+        sourceSize.height: isFinite(root.imageHeight) && root.imageHeight > 0 ? Math.ceil(root.imageHeight) : 0
         fillMode: root.fillMode
         asynchronous: true
         smooth: true

@@ -15,9 +15,9 @@ Item {
     readonly property int status: path === "" ? Image.Error : photo.status
     readonly property bool ready: status === Image.Ready
 
-    // Decoded width in device pixels: the larger of the screen and the page, so a photo is sharp
-    // full screen and is not decoded again on every window resize.
-    readonly property real decodePixels: Math.max(Screen.width, width) * Screen.devicePixelRatio
+    // Decoded width: the larger of the screen and the page, so a photo is sharp full screen and is
+    // not decoded again on every window resize (Qt Quick turns it into device pixels).
+    readonly property real decodeWidth: Math.max(Screen.width, width)
 
     clip: true
 
@@ -86,7 +86,7 @@ Item {
                 anchors.fill: parent
                 path: root.path
                 fillMode: Image.PreserveAspectFit
-                imageWidth: Math.ceil(root.decodePixels / 2)
+                imageWidth: Math.ceil(root.decodeWidth)
                 failure: Item {
                     Icon {
                         objectName: "gallery_broken_image"

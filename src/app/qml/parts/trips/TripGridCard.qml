@@ -27,6 +27,7 @@ Item {
         path: card.photoPath
         fillMode: Image.PreserveAspectCrop
         imageWidth: card.width
+        imageHeight: card.height
         failure: Rectangle {
             objectName: "trip_card_broken_image"
             color: Theme.colors.surfaceContainerHighest
