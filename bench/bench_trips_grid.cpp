@@ -7,8 +7,9 @@
 //     have decoded some photos), and opened at once (nothing decoded yet, the worst case);
 //     (BENCH_TRACE=1 prints when each photo arrives);
 //   - for three kinds of photo: without an embedded preview (as Qt writes them; the worst case),
-//     with the classic 160 × 120 Exif thumbnail of cameras, and with a 512 × 384 preview as phones
-//     store (large enough for a card, so no 12-megapixel decode is needed);
+//     with the classic 160 × 120 Exif thumbnail of cameras (cards show it, enlarged, until the
+//     photo is decoded: printed when every visible card shows a photo or a preview), and with a
+//     512 × 384 preview as phones store (large enough for a card: no 12-megapixel decode);
 //   - the longest UI-thread stall while the grid is scrolled from top to bottom (target ≤ 50 ms),
 //     measured by a 1 ms timer on the UI thread (photos without previews).
 // Without arguments it makes the photos and a thumbnail cache folder, then runs itself for each
@@ -47,21 +48,29 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
         collect(child, name, out);
 }
 
-// The card photos the window shows now, and how many of them are drawn.
-std::pair<int, int> visiblePhotos(QQuickWindow *window)
+// The card photos the window shows now: how many, how many show their photo, and how many show
+// the photo or the preview standing in for it.
+struct Visible {
+    int shown = 0, ready = 0, showing = 0;
+    bool operator==(const Visible &) const = default;
+};
+
+Visible visiblePhotos(QQuickWindow *window)
 {
     const QRectF view(0, 0, window->width(), window->height());
     QList<QQuickItem *> photos;
     collect(window->contentItem(), QStringLiteral("trip_card_photo"), photos);
-    int shown = 0, ready = 0;
+    Visible visible;
     for (QQuickItem *item : photos) {
         if (!item->mapRectToScene(item->boundingRect()).intersects(view))
             continue;
-        ++shown;
+        ++visible.shown;
         if (item->property("status").toInt() == 1) // Image.Ready
-            ++ready;
+            ++visible.ready;
+        if (item->property("showing").toBool())
+            ++visible.showing;
     }
-    return {shown, ready};
+    return visible;
 }
 
 int runPhase(const QString &phase, const QString &photos, bool scroll)
@@ -93,25 +102,33 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
     QElapsedTimer clock;
     clock.start();
     fixture.services().navigation().setIndex(1);
-    int shown = 0, ready = 0;
-    qint64 firstFrame = -1;
+    Visible visible, last{-1, -1, -1};
+    qint64 firstFrame = -1, firstShowing = -1;
+    auto nextFrame = [&] {
+        const int before = frames;
+        while (frames == before && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return clock.elapsed();
+    };
     while (clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        std::tie(shown, ready) = visiblePhotos(window);
-        static int lastReady = -1, lastShown = -1;
-        if (qEnvironmentVariableIsSet("BENCH_TRACE") && (ready != lastReady || shown != lastShown)) {
-            std::printf("    %lld ms: %d shown, %d ready\n", static_cast<long long>(clock.elapsed()), shown, ready);
-            lastReady = ready;
-            lastShown = shown;
+        visible = visiblePhotos(window);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE") && !(visible == last)) {
+            std::printf("      %lld ms: %d shown, %d with their photo, %d with a photo or preview\n",
+                        static_cast<long long>(clock.elapsed()), visible.shown, visible.ready, visible.showing);
+            last = visible;
         }
-        if (shown > 0 && ready == shown) {
-            const int before = frames;
-            while (frames == before && clock.elapsed() < 20000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            firstFrame = clock.elapsed();
+        if (visible.shown > 0 && visible.showing == visible.shown && firstShowing < 0)
+            firstShowing = visible.ready == visible.shown ? -2 : nextFrame();
+        if (visible.shown > 0 && visible.ready == visible.shown) {
+            firstFrame = nextFrame();
             break;
         }
     }
+    const int shown = visible.shown;
+    if (firstShowing >= 0)
+        std::printf("    (%s: every visible card showing its photo or the photo's embedded preview: %lld ms)\n",
+                    qPrintable(phase), static_cast<long long>(firstShowing));
     const bool warm = phase == QLatin1String("warm");
     const char *what = warm ? "warm thumbnail cache" : atOnce ? "cold thumbnail cache, opened at once"
                                                               : "cold thumbnail cache, opened after start-up";
@@ -238,8 +255,8 @@ int main(int argc, char **argv)
         std::printf("  %s:\n", kind.label);
         std::fflush(stdout);
         const bool worst = kind.preview.isEmpty();
-        if ((worst && !run(kind.folder, QStringLiteral("cold-at-once"), false)) ||
-            !run(kind.folder, QStringLiteral("cold"), false) || !run(kind.folder, QStringLiteral("warm"), worst))
+        if (!run(kind.folder, QStringLiteral("cold-at-once"), false) || !run(kind.folder, QStringLiteral("cold"), false) ||
+            !run(kind.folder, QStringLiteral("warm"), worst))
             return 1;
     }
     return 0;

@@ -61,9 +61,9 @@ private:
 class DecodeRunnable : public QRunnable {
 public:
     DecodeRunnable(std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath, QSize requestedSize,
-                   std::shared_ptr<const ThumbnailCache> cache)
+                   std::shared_ptr<const ThumbnailCache> cache, bool preview)
         : m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
-          m_requestedSize(requestedSize), m_cache(std::move(cache))
+          m_requestedSize(requestedSize), m_cache(std::move(cache)), m_preview(preview)
     {
     }
 
@@ -76,6 +76,8 @@ public:
             error = QStringLiteral("Cancelled");
         else if (m_filePath.isEmpty())
             error = QStringLiteral("No library folder to resolve ") + m_photoPath;
+        else if (m_preview)
+            image = preview();
         else
             image = PhotoImageProvider::load(m_filePath, m_requestedSize, m_cache.get(), &error, &store);
         {
@@ -91,11 +93,26 @@ public:
     }
 
 private:
+    // The embedded preview, or an empty image (1 x 1, transparent) when there is none or none is
+    // needed: a missing stand-in is no error for the view to report.
+    QImage preview() const
+    {
+        QImage image;
+        if (!m_cache || !m_cache->likelyCached(m_filePath, m_requestedSize))
+            image = media::readEmbeddedPreview(m_filePath, m_requestedSize);
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        return image;
+    }
+
     std::shared_ptr<DecodeJob> m_job;
     QString m_filePath;
     QString m_photoPath;
     QSize m_requestedSize;
     std::shared_ptr<const ThumbnailCache> m_cache;
+    bool m_preview;
 };
 
 // Lives as a child of the engine; its destruction stops the decoding workers.
@@ -152,6 +169,11 @@ QUrl PhotoImageProvider::urlFor(const QString &photoPath)
     return QUrl(QStringLiteral("image://photo/") + QString::fromLatin1(QUrl::toPercentEncoding(photoPath)));
 }
 
+QUrl PhotoImageProvider::previewUrlFor(const QString &photoPath)
+{
+    return QUrl(urlFor(photoPath).toString(QUrl::FullyEncoded) + QLatin1String(kPreviewSuffix));
+}
+
 QString PhotoImageProvider::pathFromId(const QString &id)
 {
     return QUrl::fromPercentEncoding(id.toUtf8());
@@ -173,8 +195,12 @@ QImage PhotoImageProvider::load(const QString &filePath, const QSize &requestedS
 QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     auto *response = new PhotoImageResponse();
-    const QString photoPath = pathFromId(id);
-    m_pool->start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache));
+    const QLatin1String previewSuffix(kPreviewSuffix);
+    const bool preview = id.endsWith(previewSuffix);
+    const QString photoPath = pathFromId(preview ? id.chopped(previewSuffix.size()) : id);
+    // Previews take a millisecond or two: they go ahead of the decodes they stand in for.
+    m_pool->start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache, preview),
+                  preview ? 1 : 0);
     return response;
 }
 

@@ -8,6 +8,11 @@
 // 24-megapixel decode; sizes the desktop's thumbnail cache serves (up to about 1,100 pixels wide)
 // come from that cache, made once per photo version and shared with file managers, and a new
 // thumbnail is written after its image is delivered. HEIC/HEIF photos are decoded through libheif.
+//
+// image://photo/<percent-encoded path>?preview asks for the preview a camera embedded in a JPEG,
+// shown while the photo itself is decoded (ahead of the decodes in the queue); when there is none,
+// or the thumbnail cache will serve the photo anyway, it is at once an empty image of 1 x 1
+// transparent pixel (not an error, which views would log).
 
 #include <QImage>
 #include <QMutex>
@@ -30,6 +35,7 @@ public:
     using Resolver = std::function<QString(const QString &relativePath)>;
 
     static constexpr const char *kProviderId = "photo";
+    static constexpr const char *kPreviewSuffix = "?preview";
 
     // Without a cache, widths are decoded from the photo every time.
     explicit PhotoImageProvider(Resolver resolver = {},
@@ -45,8 +51,9 @@ public:
     // empty when there is no resolver for a relative path.
     QString resolve(const QString &photoPath) const;
 
-    // The URL that shows `photoPath` through this provider.
+    // The URL that shows `photoPath` through this provider, or its embedded preview.
     static QUrl urlFor(const QString &photoPath);
+    static QUrl previewUrlFor(const QString &photoPath);
     // The photo path an image id (the URL's path) stands for.
     static QString pathFromId(const QString &id);
 

@@ -154,11 +154,15 @@ QImage oriented(QImage image, QImageIOHandler::Transformations transformation)
     return image;
 }
 
+// Which embedded preview will do: only one covering the target, or else the largest there is.
+enum class PreviewNeed { Covering, Largest };
+
 // The smallest JPEG preview embedded in the photo's metadata that covers `storedTarget` (in the
 // stored orientation, as previews are kept) and has the photo's shape, decoded at that target and
-// oriented as the photo; null when there is none or it cannot be read.
+// oriented as the photo; null when there is none or it cannot be read. With PreviewNeed::Largest
+// and no preview covering the target, the largest one of the photo's shape, at its own size.
 QImage embeddedPreview(const QString &path, QSize stored, QSize storedTarget,
-                       QImageIOHandler::Transformations transformation)
+                       QImageIOHandler::Transformations transformation, PreviewNeed need = PreviewNeed::Covering)
 {
     try {
         initialiseExiv2();
@@ -167,12 +171,22 @@ QImage embeddedPreview(const QString &path, QSize stored, QSize storedTarget,
             return {};
         image->readMetadata();
         Exiv2::PreviewManager previews(*image);
-        for (const Exiv2::PreviewProperties &properties : previews.getPreviewProperties()) { // smallest first
-            if (properties.mimeType_ != "image/jpeg")
-                continue;
+        const auto covers = [&](QSize size) {
+            return size.width() >= storedTarget.width() && size.height() >= storedTarget.height();
+        };
+        // The ones covering the target first, smallest first (sizes not listed are checked when
+        // read); with PreviewNeed::Largest, then the others, largest first.
+        Exiv2::PreviewPropertiesList list = previews.getPreviewProperties(); // smallest first
+        const auto shortOnes = std::stable_partition(list.begin(), list.end(), [&](const Exiv2::PreviewProperties &p) {
+            return p.width_ == 0 || p.height_ == 0 || covers(QSize(int(p.width_), int(p.height_)));
+        });
+        if (need == PreviewNeed::Covering)
+            list.erase(shortOnes, list.end());
+        else
+            std::reverse(shortOnes, list.end());
+        for (const Exiv2::PreviewProperties &properties : list) {
             const QSize listed(int(properties.width_), int(properties.height_));
-            if (!listed.isEmpty() && (!sameShape(listed, stored) || listed.width() < storedTarget.width() ||
-                                      listed.height() < storedTarget.height()))
+            if (properties.mimeType_ != "image/jpeg" || (!listed.isEmpty() && !sameShape(listed, stored)))
                 continue;
             const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
             QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(preview.pData()),
@@ -181,9 +195,9 @@ QImage embeddedPreview(const QString &path, QSize stored, QSize storedTarget,
             QImageReader reader(&buffer, "jpeg");
             reader.setAutoTransform(false); // the photo's orientation applies, not the preview's
             const QSize size = reader.size(); // what the data holds, whatever the metadata said
-            if (!sameShape(size, stored) || size.width() < storedTarget.width() || size.height() < storedTarget.height())
+            if (!sameShape(size, stored) || (need == PreviewNeed::Covering && !covers(size)))
                 continue;
-            if (size != storedTarget)
+            if (covers(size) && size != storedTarget)
                 reader.setScaledSize(storedTarget);
             QImage decoded = reader.read();
             if (!decoded.isNull())
@@ -325,6 +339,23 @@ QImage readPhoto(const QString &path, QSize box, QString *error, Fit fit)
     if (image.isNull() && error)
         *error = QStringLiteral("Cannot read photo ") + path + QStringLiteral(": ") + reader.errorString();
     return image;
+}
+
+QImage readEmbeddedPreview(const QString &path, QSize box, QString *error)
+{
+    QImageReader reader(path);
+    const QSize stored = reader.size();
+    QImage preview;
+    if (stored.isValid() && reader.format() == "jpeg") {
+        const QImageIOHandler::Transformations transformation = reader.transformation();
+        const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize target = coveringSize(turned ? stored.transposed() : stored, box);
+        preview = embeddedPreview(path, stored, turned ? target.transposed() : target, transformation,
+                                  PreviewNeed::Largest);
+    }
+    if (preview.isNull() && error)
+        *error = QStringLiteral("No embedded preview in ") + path;
+    return preview;
 }
 
 } // namespace media

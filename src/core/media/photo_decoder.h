@@ -45,4 +45,9 @@ QSize scaledSize(QSize shown, QSize box, Fit fit);
 // decoding a 12-megapixel JPEG costs ~40 ms however small the target, its preview about 1 ms.
 QImage readPhoto(const QString &path, QSize box, QString *error = nullptr, Fit fit = Fit::Inside);
 
+// A quick stand-in while the photo itself is decoded: the JPEG preview embedded in the photo (of
+// its shape), oriented, scaled down to cover `box` when larger, else as large as it is (the view
+// enlarges it). Null, with `error` set, when the photo has none.
+QImage readEmbeddedPreview(const QString &path, QSize box, QString *error = nullptr);
+
 } // namespace media

@@ -123,6 +123,18 @@ QString ThumbnailCache::uriFor(const QString &filePath)
 }
 
 namespace {
+// Most photos' shape: the first size tried for a view assumes it.
+constexpr QSize kUsualShape(4, 3);
+
+// The width that covers `pixels` for a photo of the shape `shape`.
+int coveringWidth(QSize pixels, QSize shape)
+{
+    int width = std::max(0, pixels.width());
+    if (pixels.height() > 0 && !shape.isEmpty())
+        width = std::max(width, int(std::ceil(double(pixels.height()) * shape.width() / shape.height() - 1e-9)));
+    return width;
+}
+
 QString hashedName(const QString &filePath)
 {
     return QString::fromLatin1(
@@ -187,18 +199,18 @@ QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *
     return image;
 }
 
+bool ThumbnailCache::likelyCached(const QString &filePath, QSize pixels) const
+{
+    const std::optional<int> flavour = flavourForWidth(coveringWidth(pixels, kUsualShape));
+    return flavour && QFileInfo::exists(thumbnailPath(filePath, *flavour));
+}
+
 QImage ThumbnailCache::imageFor(const QString &filePath, QSize pixels, QString *error, StoreLater *storeLater) const
 {
-    // The width that covers `pixels` for a photo of the shape `shape`.
-    auto widthFor = [pixels](QSize shape) {
-        int width = std::max(0, pixels.width());
-        if (pixels.height() > 0 && !shape.isEmpty())
-            width = std::max(width, int(std::ceil(double(pixels.height()) * shape.width() / shape.height() - 1e-9)));
-        return width;
-    };
+    auto widthFor = [pixels](QSize shape) { return coveringWidth(pixels, shape); };
     auto decodeDirectly = [&] { return media::readPhoto(filePath, pixels, error, media::Fit::Cover); };
 
-    const std::optional<int> first = flavourForWidth(widthFor(QSize(4, 3))); // most photos' shape
+    const std::optional<int> first = flavourForWidth(widthFor(kUsualShape));
     if (!first)
         return decodeDirectly();
 

@@ -64,6 +64,8 @@ public:
     // before returning: the caller runs the handed-back function after showing the image.
     QImage imageFor(const QString &filePath, QSize pixels, QString *error = nullptr,
                     StoreLater *storeLater = nullptr) const;
+    // Whether imageFor will likely be served from the cache (a file check only, no read).
+    bool likelyCached(const QString &filePath, QSize pixels) const;
 
 private:
     QString m_root;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void decodeWidth();
     void responses_data();
     void responses();
+    void previews();
     void platformImage_data();
     void platformImage();
     void closingTheEngineStopsDecodes();
@@ -131,6 +132,34 @@ void TestPhotoImageProvider::responses()
     }
     if (withResolver)
         QCOMPARE(resolved, QStringList{photoPath});
+}
+
+// "?preview" asks for the camera's embedded preview: given while the photo is not in the
+// thumbnail cache; an empty image when it is or when the photo has none.
+void TestPhotoImageProvider::previews()
+{
+    const QString root = m_library.path();
+    const QString camera = QStringLiteral("photos/2025/07/camera.jpg");
+    QVERIFY(testsupport::writeJpeg(m_library.filePath(camera), {.seed = 3, .size = {2000, 1500}, .preview = QSize(160, 120)}));
+    PhotoImageProvider provider([root](const QString &relative) { return QDir(root).filePath(relative); });
+    auto request = [&provider](const QString &photoPath) {
+        const QUrl url = PhotoImageProvider::previewUrlFor(photoPath);
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(url.toString(QUrl::FullyEncoded).mid(QStringLiteral("image://photo/").size()),
+                                          QSize(240, 180)));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        finished.wait(5000);
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        return std::pair{texture ? texture->textureSize() : QSize(), response->errorString()};
+    };
+    QCOMPARE(request(camera), std::pair(QSize(160, 120), QString()));
+    // None embedded: an empty image, not an error (views would log it).
+    QCOMPARE(request(QStringLiteral("photos/2025/06/wide.jpg")), std::pair(QSize(1, 1), QString()));
+
+    // Once the thumbnail is cached, the photo itself comes as fast: no stand-in.
+    const ThumbnailCache cache; // the provider's own: the same folder
+    QVERIFY(!PhotoImageProvider::load(m_library.filePath(camera), QSize(240, 180), &cache).isNull());
+    QCOMPARE(request(camera), std::pair(QSize(1, 1), QString()));
 }
 
 void TestPhotoImageProvider::platformImage_data()

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void storingCanWait();
     void embeddedPreviews_data();
     void embeddedPreviews();
+    void standInPreviews();
     void orientationApplied();
 
 private:
@@ -276,6 +277,26 @@ void TestThumbnailCache::embeddedPreviews()
     const QColor expected = fromPreview ? testsupport::previewColour(0) : testsupport::photoColour(0);
     QVERIFY2(std::abs(centre.hue() - expected.hue()) < 12,
              qPrintable(QStringLiteral("hue %1, expected %2").arg(centre.hue()).arg(expected.hue())));
+}
+
+// While a photo is decoded its embedded preview stands in: any size will do, larger ones are
+// scaled down to the view.
+void TestThumbnailCache::standInPreviews()
+{
+    const QString camera = photo(QStringLiteral("camera.jpg"), {.seed = 0, .size = {2000, 1500}, .preview = QSize(160, 120)});
+    QCOMPARE(media::readEmbeddedPreview(camera, {300, 0}).size(), QSize(160, 120));
+    const QImage small = media::readEmbeddedPreview(camera, {100, 0});
+    QCOMPARE(small.size(), QSize(100, 75));
+    QVERIFY(std::abs(small.pixelColor(50, 37).hue() - testsupport::previewColour(0).hue()) < 12);
+
+    const QString turned = photo(QStringLiteral("turned.jpg"),
+                                 {.seed = 1, .size = {2000, 1000}, .orientation = 6, .preview = QSize(400, 200)});
+    QCOMPARE(media::readEmbeddedPreview(turned, {50, 0}).size(), QSize(50, 100));
+
+    const QString plain = photo(QStringLiteral("plain.jpg"), {.seed = 2, .size = {2000, 1500}});
+    QString error;
+    QVERIFY(media::readEmbeddedPreview(plain, {100, 0}, &error).isNull());
+    QVERIFY(error.contains("plain.jpg"));
 }
 
 void TestThumbnailCache::orientationApplied()

@@ -26,6 +26,7 @@ Item {
         anchors.fill: parent
         path: root.photoPath
         fillMode: Image.PreserveAspectCrop
+        progressive: true
         imageWidth: root.size
         imageHeight: root.size
         radius: root.radius

@@ -20,6 +20,11 @@ Item {
     readonly property bool _waitingForSize: (isFinite(imageWidth) && imageWidth <= 0)
                                              || (isFinite(imageHeight) && imageHeight <= 0)
     readonly property alias image: image
+    // While the photo is decoded, the preview its camera embedded in it (when there is one) stands
+    // in, enlarged; the photo fades in over it.
+    property bool progressive: false
+    // The photo, or its stand-in, is on screen.
+    readonly property bool showing: image.status === Image.Ready || preview.visible
 
     implicitWidth: isFinite(imageWidth) ? imageWidth : image.implicitWidth
     implicitHeight: isFinite(imageHeight) ? imageHeight : image.implicitHeight
@@ -30,6 +35,21 @@ Item {
         radius: root.radius
         visible: image.status !== Image.Ready
         color: Theme.colors.surfaceContainerHighest
+    }
+
+    Image {
+        id: preview
+        objectName: "platform_image_preview"
+        anchors.fill: parent
+        // Kept until the photo has faded in over it; a photo that fails needs no stand-in.
+        source: root.progressive && image.source != "" && image.status !== Image.Error && image.opacity < 1
+                ? image.source + "?preview" : ""
+        sourceSize: image.sourceSize
+        fillMode: root.fillMode
+        asynchronous: true
+        cache: false
+        smooth: true
+        visible: status === Image.Ready && implicitWidth > 1 // 1 x 1: the photo has no preview
     }
 
     Image {

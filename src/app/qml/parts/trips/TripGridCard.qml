@@ -26,6 +26,7 @@ Item {
         anchors.fill: parent
         path: card.photoPath
         fillMode: Image.PreserveAspectCrop
+        progressive: true
         imageWidth: card.width
         imageHeight: card.height
         failure: Rectangle {
