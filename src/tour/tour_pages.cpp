@@ -39,15 +39,6 @@ std::function<QString(TourApp &)> shown(const QString &objectName)
     };
 }
 
-// A destination of the shell, chosen through the navigation index.
-std::function<QString(TourApp &)> destination(int index, const QString &objectName)
-{
-    return [index, objectName](TourApp &app) {
-        app.services().navigation().setIndex(index);
-        return app.waitForItem(objectName) ? QString() : QStringLiteral("\"%1\" is not shown").arg(objectName);
-    };
-}
-
 // The species statistics page, scrolled so that its item `objectName` is at the top; it stays
 // there when the window is resized (the tour shows one page at several sizes).
 QString showStatsScrolled(TourApp &app, const QString &objectName)

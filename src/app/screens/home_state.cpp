@@ -31,6 +31,7 @@ void HomeState::setTrips(TripFilterState *trips)
     if (m_trips == trips)
         return;
     disconnect(m_tripsConnection);
+    disconnect(m_tripsLoadedConnection);
     m_trips = trips;
     if (trips) {
         m_tripsConnection = connect(trips, &TripFilterState::tripsChanged, this, [this] {
@@ -38,11 +39,20 @@ void HomeState::setTrips(TripFilterState *trips)
             refreshTrips();
             refreshCalendar();
         });
+        // The journal's own lists are read at once (the trip list's change notice may come later),
+        // so that a loaded journal never shows the empty one's texts.
+        m_tripsLoadedConnection = connect(trips, &TripFilterState::journalLoadedChanged, this, [this] {
+            refreshSummary();
+            refreshTrips();
+            refreshCalendar();
+            Q_EMIT journalLoadedChanged();
+        });
     }
     Q_EMIT inputsChanged();
     refreshSummary();
     refreshTrips();
     refreshCalendar();
+    Q_EMIT journalLoadedChanged();
 }
 
 void HomeState::setStatistics(StatisticsValues *statistics)

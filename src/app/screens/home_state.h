@@ -48,6 +48,8 @@ class HomeState : public QObject {
     // Recent trips: the five newest; "No trips yet" while there are none.
     Q_PROPERTY(TripCardListModel *recentTrips READ recentTrips CONSTANT)
     Q_PROPERTY(bool hasTrips READ hasTrips NOTIFY tripsChanged)
+    // The journal is read: the counts are the journal's and "No trips yet" may be said.
+    Q_PROPERTY(bool journalLoaded READ journalLoaded NOTIFY journalLoadedChanged)
     // Mini calendar: its own month and that month's trips (CalendarTrips, unfiltered).
     Q_PROPERTY(int calendarYear READ calendarYear NOTIFY calendarChanged)
     Q_PROPERTY(int calendarMonth READ calendarMonth NOTIFY calendarChanged)
@@ -77,6 +79,7 @@ public:
     bool hasPersonalBests() const { return m_pbs.rowCount() > 0; }
     TripCardListModel *recentTrips() { return &m_recent; }
     bool hasTrips() const { return m_recent.rowCount() > 0; }
+    bool journalLoaded() const { return m_trips && m_trips->journalLoaded(); }
     int calendarYear() const { return m_year; }
     int calendarMonth() const { return m_month; }
     QString calendarTitle() const;
@@ -106,6 +109,7 @@ Q_SIGNALS:
     void summaryChanged();
     void personalBestsChanged();
     void tripsChanged();
+    void journalLoadedChanged();
     void calendarChanged();
     void galleryRequested(QVariantMap start);
     void tripOpenRequested(QDateTime day);
@@ -125,6 +129,7 @@ private:
     QPointer<NavigationIndex> m_navigation;
     QMetaObject::Connection m_catchesConnection;
     QMetaObject::Connection m_tripsConnection;
+    QMetaObject::Connection m_tripsLoadedConnection;
     QMetaObject::Connection m_statisticsConnection;
     QMetaObject::Connection m_settingsConnection;
 

@@ -4,7 +4,6 @@
 #include "utils/coro.h"
 #include "utils/log.h"
 
-#include <QPointer>
 #include <QTimer>
 
 JournalHolder::JournalHolder(DatabaseService &db, QString tag, QObject *parent)
@@ -24,15 +23,22 @@ void JournalHolder::followSettings(SettingsNotifier *settings)
         const std::optional<QString> root = settings->state().libraryRootPath;
         const bool reload = root && root != m_lastRoot;
         m_lastRoot = root;
-        if (reload)
+        if (reload) {
+            setLoaded(false);
             startLoad();
+        }
     });
 }
 
-namespace {
-// The load as a task of its own: what it needs comes in as parameters, since a task outlives
-// any lambda that starts it.
-QCoro::Task<void> loadAndLog(QPointer<JournalHolder> holder, QString tag)
+void JournalHolder::setLoaded(bool loaded)
+{
+    if (m_loaded == loaded)
+        return;
+    m_loaded = loaded;
+    Q_EMIT loadedChanged();
+}
+
+QCoro::Task<void> JournalHolder::loadAndLog(QPointer<JournalHolder> holder, QString tag)
 {
     if (!holder)
         co_return;
@@ -42,8 +48,10 @@ QCoro::Task<void> loadAndLog(QPointer<JournalHolder> holder, QString tag)
     } catch (const std::exception &e) {
         Log::error(tag, QStringLiteral("Load failed"), e);
     }
+    // A failed load leaves empty lists: the views then say so rather than wait for ever.
+    if (holder)
+        holder->setLoaded(true);
 }
-} // namespace
 
 void JournalHolder::startLoad()
 {

@@ -4,6 +4,7 @@
 // with `changed()`, and load again when the library changes.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -24,8 +25,14 @@ public:
     void startLoad();
     virtual QCoro::Task<void> load() = 0;
 
+    // Whether the lists are those of the current library: false from the start, and from a change
+    // of library root, until a load has finished (or failed). Until then an empty list says
+    // nothing about the journal, so views show no "nothing here yet" for it.
+    bool isLoaded() const { return m_loaded; }
+
 Q_SIGNALS:
     void changed();
+    void loadedChanged();
 
 protected:
     explicit JournalHolder(DatabaseService &db, QString tag, QObject *parent);
@@ -33,5 +40,11 @@ protected:
     QString m_tag;
 
 private:
+    // The load as a task of its own: what it needs comes in as parameters, since a task outlives
+    // any lambda that starts it.
+    static QCoro::Task<void> loadAndLog(QPointer<JournalHolder> holder, QString tag);
+    void setLoaded(bool loaded);
+
     std::optional<QString> m_lastRoot;
+    bool m_loaded = false;
 };

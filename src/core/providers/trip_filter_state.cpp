@@ -1,8 +1,13 @@
 #include "providers/trip_filter_state.h"
 
+#include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
+
+#include <utility>
+
 TripFilterState::TripFilterState(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent,
                                  int notifyIntervalMs)
-    : QObject(parent), m_tripList(trips, catches, nullptr, notifyIntervalMs),
+    : QObject(parent), m_trips(trips), m_catches(catches), m_tripList(trips, catches, nullptr, notifyIntervalMs),
       m_filtered([this] { return filterTrips(m_tripList.value(), m_filters); }),
       m_years([this] { return extractTripYears(m_tripList.value()); }),
       m_venueNames([this] { return extractTripVenueNames(m_tripList.value()); }),
@@ -19,6 +24,18 @@ TripFilterState::TripFilterState(FishingTripNotifier &trips, CatchNotifier &catc
         value->watch(&m_tripList, &TripList::changed);
     connect(&m_tripList, &TripList::changed, this, &TripFilterState::tripsChanged);
     connect(&m_filtered, &DerivedValueBase::changed, this, &TripFilterState::filteredChanged);
+    m_journalLoaded = journalLoaded();
+    for (JournalHolder *holder : std::initializer_list<JournalHolder *>{&trips, &catches}) {
+        connect(holder, &JournalHolder::loadedChanged, this, [this] {
+            if (std::exchange(m_journalLoaded, journalLoaded()) != m_journalLoaded)
+                Q_EMIT journalLoadedChanged();
+        });
+    }
+}
+
+bool TripFilterState::journalLoaded() const
+{
+    return m_trips.isLoaded() && m_catches.isLoaded();
 }
 
 TripFilterState::~TripFilterState() = default;

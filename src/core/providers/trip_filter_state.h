@@ -33,6 +33,9 @@ class TripFilterState : public QObject {
     Q_PROPERTY(QStringList speciesList READ speciesList NOTIFY tripsChanged)
     Q_PROPERTY(int tripsWithoutVenueCount READ tripsWithoutVenueCount NOTIFY tripsChanged)
     Q_PROPERTY(bool journalEmpty READ journalEmpty NOTIFY tripsChanged)
+    // The trips and catches of the current library are read (see JournalHolder::isLoaded): until
+    // then journalEmpty says nothing.
+    Q_PROPERTY(bool journalLoaded READ journalLoaded NOTIFY journalLoadedChanged)
 
 public:
     TripFilterState(FishingTripNotifier &trips, CatchNotifier &catches, QObject *parent = nullptr,
@@ -72,17 +75,22 @@ public:
     const QList<TripWithCatches> &tripsWithoutVenue() const { return m_withoutVenue.value(); }
     int tripsWithoutVenueCount() const { return int(tripsWithoutVenue().size()); }
     bool journalEmpty() const { return tripList().isEmpty(); }
+    bool journalLoaded() const;
 
 Q_SIGNALS:
     void filtersChanged();
     // The journal's list of days changed.
     void tripsChanged();
+    void journalLoadedChanged();
     // The filtered list (and so every filtered month) may have changed.
     void filteredChanged();
 
 private:
     void setFilters(const TripFilters &next);
 
+    FishingTripNotifier &m_trips;
+    CatchNotifier &m_catches;
+    bool m_journalLoaded = false;
     TripList m_tripList;
     TripFilters m_filters;
     DerivedValue<QList<TripWithCatches>> m_filtered;

@@ -373,6 +373,7 @@ void TestJournalState::failedLoadIsLoggedAfterStartReturned()
     holder.startLoad();
     scribbleStack();
     QTRY_VERIFY(log.contains(LogLevel::Error, "SlowHolder", "Load failed"));
+    QVERIFY(holder.isLoaded()); // finished, if empty: views may say so
 }
 
 void TestJournalState::detachedTaskFailureIsLogged()
@@ -397,14 +398,19 @@ void TestJournalState::loadsWhenLibraryRootChanges()
     CatchNotifier catches(*m_db);
     catches.followSettings(&settings);
     QVERIFY(catches.catches().isEmpty()); // scheduled, not run inside the constructor step
+    QVERIFY(!catches.isLoaded());
     QTRY_COMPARE(catches.catches().size(), 1);
+    QVERIFY(catches.isLoaded());
     QVERIFY(log.contains(LogLevel::Info, "CatchProvider", "Loaded 1 catches"));
 
-    // Another root reloads; the same root again does not.
+    // Another root reloads, not loaded until its lists are read; the same root again does not.
     QTemporaryDir other;
     blockingWait(m_db->configure(other.path()));
+    QList<bool> loadedSeen;
+    connect(&catches, &JournalHolder::loadedChanged, this, [&] { loadedSeen << catches.isLoaded(); });
     blockingWait(settings.setLibraryRootPath(other.path()));
     QTRY_VERIFY(catches.catches().isEmpty());
+    QTRY_COMPARE(loadedSeen, (QList<bool>{false, true}));
     log.clear();
     blockingWait(settings.setUnitSystem(UnitSystem::imperial));
     QTest::qWait(20);

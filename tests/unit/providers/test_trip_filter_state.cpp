@@ -84,6 +84,15 @@ void TestTripFilterState::filtersAndDerivedValues()
 {
     TripFilterState state(*m_trips, *m_catches, nullptr, 0);
     QVERIFY(state.journalEmpty());
+    // Empty but not read yet: loaded once both the trips and the catches are.
+    QVERIFY(!state.journalLoaded());
+    QSignalSpy loaded(&state, &TripFilterState::journalLoadedChanged);
+    m_trips->startLoad();
+    QTRY_VERIFY(m_trips->isLoaded());
+    QVERIFY(!state.journalLoaded());
+    m_catches->startLoad();
+    QTRY_VERIFY(state.journalLoaded());
+    QCOMPARE(loaded.count(), 1);
     QSignalSpy tripsChanged(&state, &TripFilterState::tripsChanged);
     fill();
     QTRY_VERIFY(tripsChanged.count() > 0);

@@ -17,7 +17,8 @@ AppPage {
     contentSpacing: 0
     maxContentWidth: 100000
 
-    readonly property bool journalEmpty: TripFilters.journalEmpty
+    // Known to be empty only once read.
+    readonly property bool journalEmpty: TripFilters.journalLoaded && TripFilters.journalEmpty
     readonly property string windowSize: Responsive.windowSize(Window.width > 0 ? Window.width : width)
     readonly property alias tripsState: st
 

@@ -40,6 +40,9 @@ AppCard {
                     text: parent.modelData.value
                     font: Typography.headlineSmall
                     color: Theme.colors.onSurface
+                    // Zero is no count before the journal is read.
+                    opacity: card.homeState.journalLoaded ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 150 } }
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter

@@ -13,7 +13,8 @@ ColumnLayout {
 
     AppCard {
         objectName: "home_no_trips"
-        visible: !section.homeState.hasTrips
+        // Not while the journal is still being read: it is not known to be empty yet.
+        visible: section.homeState.journalLoaded && !section.homeState.hasTrips
         Layout.fillWidth: true
         variant: "filled"
         padding: 24
