@@ -1,14 +1,13 @@
 #include "backup/library_backup.h"
 
+#include "utils/worker.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <sqlite3.h>
 
@@ -351,21 +350,7 @@ LibraryBackupReport backupLibrary(const QString &root, const QString &destinatio
 QCoro::Task<LibraryBackupReport> backupLibraryInBackground(QString root, QString destinationRoot,
                                                            LibraryBackupOptions options)
 {
-    struct Outcome {
-        LibraryBackupReport report;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([root, destinationRoot, options]() {
-        Outcome outcome;
-        try {
-            outcome.report = backupLibrary(root, destinationRoot, options);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.report;
+    QCoro::Task<LibraryBackupReport> backingUp =
+        runOnWorker([root, destinationRoot, options] { return backupLibrary(root, destinationRoot, options); });
+    co_return co_await backingUp;
 }

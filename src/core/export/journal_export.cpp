@@ -2,12 +2,10 @@
 
 #include "export/export_text.h"
 #include "utils/units.h"
+#include "utils/worker.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <charconv>
 #include <exception>
@@ -112,23 +110,9 @@ ExportResult exportJournalToFile(const QString &path, ExportFormat format, const
 QCoro::Task<ExportResult> exportJournalToFileInBackground(QString path, ExportFormat format, QList<ExportRecord> records,
                                                           ExportOptions options)
 {
-    struct Outcome {
-        ExportResult result;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([path, format, records, options]() {
-        Outcome outcome;
-        try {
-            outcome.result = exportJournalToFile(path, format, records, options);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.result;
+    QCoro::Task<ExportResult> exporting =
+        runOnWorker([path, format, records, options] { return exportJournalToFile(path, format, records, options); });
+    co_return co_await exporting;
 }
 
 namespace {
@@ -218,7 +202,6 @@ QString htmlEscaped(const QString &text)
     out.replace(QLatin1Char('\r'), QLatin1String("<br/>"));
     return out;
 }
-
 
 LocalStamp LocalStamp::of(const DateTime &dt)
 {

@@ -2,6 +2,7 @@
 
 #include "media/exiv2_setup.h"
 #include "services/photo_library_service.h"
+#include "utils/worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 // Exiv2 0.27 still hands out std::auto_ptr; keep its deprecation noise out of our build.
 #pragma GCC diagnostic push
@@ -150,23 +148,9 @@ QString writeCopyWithoutLocation(const QString &source, const QString &destinati
 
 QCoro::Task<QString> writeCopyWithoutLocationInBackground(QString source, QString destinationDir, QString fileName)
 {
-    struct Outcome {
-        QString path;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([source, destinationDir, fileName]() {
-        Outcome outcome;
-        try {
-            outcome.path = writeCopyWithoutLocation(source, destinationDir, fileName);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.path;
+    QCoro::Task<QString> copying =
+        runOnWorker([source, destinationDir, fileName] { return writeCopyWithoutLocation(source, destinationDir, fileName); });
+    co_return co_await copying;
 }
 
 PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QList<ExportRecord> &records,
