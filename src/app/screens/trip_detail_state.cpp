@@ -1,4 +1,5 @@
 #include "trip_detail_state.h"
+#include "catch_deletion.h"
 #include "follow_source.h"
 
 #include "domain/venue_profile.h"
@@ -410,54 +411,8 @@ void TripDetailState::deleteCatch(const QString &catchId)
                                  [&](const Catch &c) { return c.id == catchId; });
     if (at == m_entry->catches.cend())
         return;
-    const QString text = QStringLiteral("Delete \"") + at->title + QStringLiteral("\"? This cannot be undone.");
-    auto run = [](QPointer<TripDetailState> self, QPointer<Prompts> prompts, QString text,
-                  QString catchId) -> QCoro::Task<void> {
-        QCoro::Task<QString> asking =
-            prompts->ask(QStringLiteral("Delete catch?"), text,
-                         QList<Prompts::Action>{{QStringLiteral("Cancel"), QStringLiteral("delete_catch_cancel")},
-                                                {QStringLiteral("Delete"), QStringLiteral("delete_catch_confirm")}},
-                         QStringLiteral("delete_catch_dialog"));
-        const QString answer = co_await asking;
-        if (answer != QLatin1String("Delete") || !self)
-            co_return;
-        QCoro::Task<void> deleting = self->deleteCatchNow(catchId);
-        co_await deleting;
-    };
-    QCoro::Task<void> task = run(QPointer<TripDetailState>(this), QPointer<Prompts>(m_prompts.data()), text, catchId);
+    QCoro::Task<void> task = confirmAndDeleteCatch(this, m_prompts.data(), m_catches.data(), *at, kTag);
     startDetached(this, std::move(task));
-}
-
-QCoro::Task<void> TripDetailState::deleteCatchNow(QString catchId)
-{
-    if (!m_entry || !m_catches)
-        co_return;
-    const auto at = std::find_if(m_entry->catches.cbegin(), m_entry->catches.cend(),
-                                 [&](const Catch &c) { return c.id == catchId; });
-    if (at == m_entry->catches.cend())
-        co_return;
-    const Catch copy = *at;
-    QPointer<CatchNotifier> catches = m_catches.data();
-    QPointer<Prompts> prompts = m_prompts.data();
-    QCoro::Task<void> removing = catches->removeCatch(catchId);
-    co_await removing;
-    Log::info(kTag, QStringLiteral("Deleted catch ") + catchId);
-    if (!prompts)
-        co_return;
-    QObject *context = prompts.data();
-    prompts->message(QStringLiteral("Catch deleted"), QStringLiteral("Undo"),
-                     [catches, copy, context] {
-                         auto undo = [](QPointer<CatchNotifier> catches, Catch copy) -> QCoro::Task<void> {
-                             if (!catches)
-                                 co_return;
-                             QCoro::Task<std::optional<Catch>> adding = catches->addCatch(copy);
-                             co_await adding;
-                             Log::info(kTag, QStringLiteral("Undid catch deletion ") + copy.id);
-                         };
-                         QCoro::Task<void> undoing = undo(catches, copy);
-                         startDetached(context, std::move(undoing));
-                     },
-                     0);
 }
 
 void TripDetailState::fetchWeather()

@@ -165,7 +165,6 @@ public:
 
     // The coroutines behind the actions, for tests and scripts.
     QCoro::Task<void> deleteTripNow(); // without asking
-    QCoro::Task<void> deleteCatchNow(QString catchId);
     QCoro::Task<void> fetchWeatherNow();
     QCoro::Task<void> saveWeatherNow(QVariantMap form);
     QCoro::Task<void> setVenueNameNow(QString name);

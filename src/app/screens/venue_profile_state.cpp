@@ -1,4 +1,5 @@
 #include "venue_profile_state.h"
+#include "catch_deletion.h"
 
 #include <QQmlEngine>
 
@@ -403,40 +404,7 @@ void VenueProfileState::deleteCatch(const QString &catchId)
     const auto at = std::find_if(m_filtered.cbegin(), m_filtered.cend(), [&](const Catch &c) { return c.id == catchId; });
     if (at == m_filtered.cend())
         return;
-    const QString text = QStringLiteral("Delete \"") + at->title + QStringLiteral("\"? This cannot be undone.");
-    auto run = [](QPointer<VenueProfileState> self, QPointer<AppServices> app, QString text,
-                  Catch copy) -> QCoro::Task<void> {
-        QCoro::Task<QString> asking =
-            app->prompts().ask(QStringLiteral("Delete catch?"), text,
-                               QList<Prompts::Action>{{QStringLiteral("Cancel"), QStringLiteral("delete_catch_cancel")},
-                                                      {QStringLiteral("Delete"), QStringLiteral("delete_catch_confirm")}},
-                               QStringLiteral("delete_catch_dialog"));
-        const QString answer = co_await asking;
-        if (answer != QLatin1String("Delete") || !self || !app)
-            co_return;
-        QPointer<CatchNotifier> catches = &app->catches();
-        QCoro::Task<void> removing = catches->removeCatch(copy.id);
-        co_await removing;
-        Log::info(kScreenTag, QStringLiteral("Deleted catch ") + copy.id);
-        if (!app)
-            co_return;
-        QObject *context = &app->prompts();
-        app->prompts().message(
-            QStringLiteral("Catch deleted"), QStringLiteral("Undo"),
-            [catches, copy, context] {
-                auto undo = [](QPointer<CatchNotifier> catches, Catch copy) -> QCoro::Task<void> {
-                    if (!catches)
-                        co_return;
-                    QCoro::Task<std::optional<Catch>> adding = catches->addCatch(copy);
-                    co_await adding;
-                    Log::info(kScreenTag, QStringLiteral("Undid catch deletion ") + copy.id);
-                };
-                QCoro::Task<void> undoing = undo(catches, copy);
-                startDetached(context, std::move(undoing));
-            },
-            0);
-    };
-    QCoro::Task<void> task = run(QPointer<VenueProfileState>(this), m_app, text, *at);
+    QCoro::Task<void> task = confirmAndDeleteCatch(this, &m_app->prompts(), &m_app->catches(), *at, kScreenTag);
     startDetached(this, std::move(task));
 }
 
