@@ -25,6 +25,7 @@ Item {
     property bool progressive: false
     // The photo, or its stand-in, is on screen.
     readonly property bool showing: image.status === Image.Ready || preview.visible
+    property bool _previewAsked: false
 
     implicitWidth: isFinite(imageWidth) ? imageWidth : image.implicitWidth
     implicitHeight: isFinite(imageHeight) ? imageHeight : image.implicitHeight
@@ -41,8 +42,9 @@ Item {
         id: preview
         objectName: "platform_image_preview"
         anchors.fill: parent
-        // Kept until the photo has faded in over it; a photo that fails needs no stand-in.
-        source: root.progressive && image.source != "" && image.status !== Image.Error && image.opacity < 1
+        // Asked for only when the photo has to be loaded (not when it comes from memory), kept
+        // until the photo has faded in over it; a photo that fails needs no stand-in.
+        source: root.progressive && root._previewAsked && image.status !== Image.Error && image.opacity < 1
                 ? image.source + "?preview" : ""
         sourceSize: image.sourceSize
         fillMode: root.fillMode
@@ -66,6 +68,8 @@ Item {
         visible: status === Image.Ready
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
+        onStatusChanged: if (status === Image.Loading) root._previewAsked = true
+        onOpacityChanged: if (opacity >= 1) root._previewAsked = false
     }
 
     Loader {
