@@ -25,7 +25,9 @@ void exposeToQml(AppServices &services, QQmlEngine &engine)
     MapConfig::useServiceBaseUrl(engine, services.serviceClient().baseUrl());
 
     // Library photos resolve against the configured root; the resolver runs on image threads, so it
-    // gets its own copy of the photo library's state whenever the root changes.
+    // gets its own copy of the photo library's state whenever the root changes. It follows the photo
+    // library itself, not the published settings: the journal of a new root is read (and its photos
+    // asked for) as soon as the settings publish that root.
     PhotoImageProvider *installed = PhotoImageProvider::install(engine);
     AppServices *graph = &services;
     auto updateResolver = [graph, installed] {
@@ -41,5 +43,5 @@ void exposeToQml(AppServices &services, QQmlEngine &engine)
         });
     };
     updateResolver();
-    QObject::connect(&services.settings(), &SettingsNotifier::stateChanged, &engine, updateResolver);
+    QObject::connect(&services, &AppServices::photoLibraryConfigured, &engine, updateResolver);
 }

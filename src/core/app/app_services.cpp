@@ -43,7 +43,10 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     // that order, before it is published.
     LibraryServices services;
     services.configureJournal = [this](QString root) { return m_database.configure(root); };
-    services.configurePhotoLibrary = [this](QString root) { m_photoLibrary.configure(root); };
+    services.configurePhotoLibrary = [this](QString root) {
+        m_photoLibrary.configure(root);
+        Q_EMIT photoLibraryConfigured();
+    };
     services.configureVenueStore = [this](QString root) { return m_venueStore->configure(root); };
     services.syncPopularVenues = [this](QString country) { return syncPopularIgnoringReport(m_venueStore.get(), country); };
     SettingsNotifier::StoreSource source = m_options.storeSource;

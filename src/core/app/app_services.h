@@ -125,6 +125,9 @@ public:
 
 Q_SIGNALS:
     void settingsStarted();
+    // The photo library has a new root; sent before the settings publish it, so that whatever
+    // resolves photo paths follows before any journal of that library is read.
+    void photoLibraryConfigured();
 
 private:
     QCoro::Task<PreferenceStore *> waitForStart();
