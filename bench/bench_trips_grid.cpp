@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -104,20 +105,26 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
     fixture.services().navigation().setIndex(1);
     Visible visible, last{-1, -1, -1};
     qint64 firstFrame = -1, firstShowing = -1;
+    // The cards are looked at once per rendered frame (every change to them renders one); walking
+    // the tree between frames would take a core from the decoders on a small machine. A slow
+    // timer wakes the wait when nothing renders.
+    QTimer wake;
+    wake.start(50);
     auto nextFrame = [&] {
         const int before = frames;
         while (frames == before && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return clock.elapsed();
     };
     while (clock.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        nextFrame();
         visible = visiblePhotos(window);
         if (qEnvironmentVariableIsSet("BENCH_TRACE") && !(visible == last)) {
             std::printf("      %lld ms: %d shown, %d with their photo, %d with a photo or preview\n",
                         static_cast<long long>(clock.elapsed()), visible.shown, visible.ready, visible.showing);
             last = visible;
         }
+        // A photo may have arrived after the frame was drawn: the frame that shows it is the next.
         if (visible.shown > 0 && visible.showing == visible.shown && firstShowing < 0)
             firstShowing = visible.ready == visible.shown ? -2 : nextFrame();
         if (visible.shown > 0 && visible.ready == visible.shown) {

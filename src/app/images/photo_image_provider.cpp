@@ -58,11 +58,16 @@ private:
     QString m_error;
 };
 
+// Queue order of the pool: previews, then decodes, then thumbnail writes.
+constexpr int kPreviewPriority = 1;
+constexpr int kDecodePriority = 0;
+constexpr int kStorePriority = -1;
+
 class DecodeRunnable : public QRunnable {
 public:
-    DecodeRunnable(std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath, QSize requestedSize,
-                   std::shared_ptr<const ThumbnailCache> cache, bool preview)
-        : m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
+    DecodeRunnable(QThreadPool *pool, std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath,
+                   QSize requestedSize, std::shared_ptr<const ThumbnailCache> cache, bool preview)
+        : m_pool(pool), m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
           m_requestedSize(requestedSize), m_cache(std::move(cache)), m_preview(preview)
     {
     }
@@ -87,9 +92,10 @@ public:
                 QMetaObject::invokeMethod(m_job->response, "deliver", Qt::QueuedConnection, Q_ARG(QImage, image),
                                           Q_ARG(QString, error));
         }
-        // A new thumbnail is written once the view has its image, not before.
+        // A new thumbnail is written once the view has its image, and after the decodes already
+        // asked for: a visible card waiting for its photo matters more than the cache.
         if (store)
-            store();
+            m_pool->start(std::move(store), kStorePriority);
     }
 
 private:
@@ -107,6 +113,7 @@ private:
         return image;
     }
 
+    QThreadPool *m_pool; // runs this job, so it outlives it
     std::shared_ptr<DecodeJob> m_job;
     QString m_filePath;
     QString m_photoPath;
@@ -199,8 +206,9 @@ QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id,
     const bool preview = id.endsWith(previewSuffix);
     const QString photoPath = pathFromId(preview ? id.chopped(previewSuffix.size()) : id);
     // Previews take a millisecond or two: they go ahead of the decodes they stand in for.
-    m_pool->start(new DecodeRunnable(response->job(), resolve(photoPath), photoPath, requestedSize, m_cache, preview),
-                  preview ? 1 : 0);
+    m_pool->start(new DecodeRunnable(m_pool.get(), response->job(), resolve(photoPath), photoPath, requestedSize,
+                                     m_cache, preview),
+                  preview ? kPreviewPriority : kDecodePriority);
     return response;
 }
 
