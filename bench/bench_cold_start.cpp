@@ -20,6 +20,7 @@
 #include <random>
 
 #include "app_fixture.h"
+#include "frame_waiter.h"
 #include "home_state.h"
 #include "large_library.h"
 
@@ -71,9 +72,18 @@ void traceHome(testsupport::AppFixture &fixture)
 {
     static QString last;
     auto *home = fixture.controller<HomeState>(QStringLiteral("homeScreen"));
+    QList<QQuickItem *> images;
+    if (QQuickItem *screen = fixture.findItem(QStringLiteral("homeScreen")))
+        collect(screen, QStringLiteral("platform_image"), images);
+    const auto ready = std::count_if(images.cbegin(), images.cend(),
+                                     [](QQuickItem *image) { return image->property("status").toInt() == 1; });
     const QString now = !home ? QStringLiteral("no dashboard")
-                              : QStringLiteral("catches %1, trips %2, bests %3").arg(home->catchCount())
-                                    .arg(home->hasTrips()).arg(home->hasPersonalBests());
+                              : QStringLiteral("catches %1, trips %2, bests %3, photos %4 of %5 ready")
+                                    .arg(home->catchCount())
+                                    .arg(home->hasTrips())
+                                    .arg(home->hasPersonalBests())
+                                    .arg(ready)
+                                    .arg(images.size());
     if (now != last)
         std::printf("  %lld ms: %s\n", static_cast<long long>(g_processClock.elapsed()), qPrintable(now));
     last = now;
@@ -92,22 +102,18 @@ int runOnce(const QString &root)
     if (trace)
         std::printf("  %lld ms: engine started\n", static_cast<long long>(g_processClock.elapsed()));
     fixture.window()->resize(1280, 800);
-    int frames = 0;
-    QObject::connect(fixture.window(), &QQuickWindow::afterRendering, fixture.window(), [&frames] { ++frames; },
-                     Qt::DirectConnection);
+    // Looked at once per rendered frame: walking the page between frames would take a core from
+    // the threads reading the journal and the photos.
+    benchlib::FrameWaiter waiter(fixture.window());
     qint64 drawn = -1;
-    while (g_processClock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const bool done = waiter.until(g_processClock, 60000, [&] {
         if (trace)
             traceHome(fixture);
-        if (homeDrawn(fixture)) {
-            const int before = frames;
-            while (frames == before && g_processClock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            drawn = g_processClock.elapsed();
-            break;
-        }
-    }
+        return homeDrawn(fixture);
+    });
+    // The photo that came last may have arrived after the frame was drawn: the next one shows it.
+    if (done && waiter.next(g_processClock, 60000))
+        drawn = g_processClock.elapsed();
     std::printf("run: %lld\n", static_cast<long long>(drawn));
     return drawn < 0 ? 1 : 0;
 }

@@ -28,6 +28,7 @@
 #include <random>
 
 #include "app_fixture.h"
+#include "frame_waiter.h"
 #include "large_library.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
@@ -96,8 +97,7 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
         fixture.settle(500);
     QQuickWindow *window = fixture.window();
 
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::afterRendering, window, [&frames] { ++frames; }, Qt::DirectConnection);
+    benchlib::FrameWaiter waiter(window);
 
     // First frame: from choosing the destination to a rendered frame with every visible photo.
     QElapsedTimer clock;
@@ -105,15 +105,10 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
     fixture.services().navigation().setIndex(1);
     Visible visible, last{-1, -1, -1};
     qint64 firstFrame = -1, firstShowing = -1;
-    // The cards are looked at once per rendered frame (every change to them renders one); walking
-    // the tree between frames would take a core from the decoders on a small machine. A slow
-    // timer wakes the wait when nothing renders.
-    QTimer wake;
-    wake.start(50);
+    // The cards are looked at once per rendered frame (every change to them renders one): walking
+    // the tree between frames would take a core from the decoders on a small machine.
     auto nextFrame = [&] {
-        const int before = frames;
-        while (frames == before && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        waiter.next(clock, 20000);
         return clock.elapsed();
     };
     while (clock.elapsed() < 20000) {
@@ -168,7 +163,7 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
         lastTick = now;
     });
     const double end = grid->property("contentHeight").toDouble() - grid->height();
-    const int framesBefore = frames;
+    const int framesBefore = waiter.frames();
     QElapsedTimer scrolling;
     scrolling.start();
     ticker.start();
@@ -183,7 +178,7 @@ int runPhase(const QString &phase, const QString &photos, bool scroll)
     const double p99 = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
     std::printf("    scrolling %d cards top to bottom (%d steps of 160 px, %lld ms, %d frames): longest UI-thread "
                 "stall %.1f ms (99th percentile of timer gaps %.1f ms), target <= 50 ms\n",
-                grid->property("count").toInt(), steps, static_cast<long long>(scrolled), frames - framesBefore,
+                grid->property("count").toInt(), steps, static_cast<long long>(scrolled), waiter.frames() - framesBefore,
                 longest, p99);
     return 0;
 }

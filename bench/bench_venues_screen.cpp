@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "app_fixture.h"
+#include "frame_waiter.h"
 #include "large_library.h"
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
@@ -90,8 +91,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(fixture.findItem(QStringLiteral("pageStack")), "open",
                                   Q_ARG(QVariant, QStringLiteral("screens/VenuesScreen.qml")),
                                   Q_ARG(QVariant, QVariantMap()));
-        while (!drawn && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        benchlib::FrameWaiter(fixture.window()).until(t, 10000, [&] { return drawn; });
         const double ms = t.nsecsElapsed() / 1e6;
         QObject::disconnect(c);
         std::printf("bench_venues_screen: first frame of a new grid (5000 venues, small maps), tile layer %s: "
