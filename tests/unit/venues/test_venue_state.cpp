@@ -8,6 +8,7 @@
 #include "model_snapshot.h"
 #include "services/preference_store.h"
 #include "venues/providers/first_run_catalog_prompt.h"
+#include "venues/data/venue_database.h"
 #include "venues/providers/venue_list_notifier.h"
 #include "venues/providers/venue_catch_filter_state.h"
 #include "venues/providers/venue_derived_state.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void updateCheckSelection();
     void listNotifierWritesThroughStore();
     void listNotifierLoadsOnNewRoot();
+    void listNotifierLoadKeepsOverlappingWrites();
     void derivedStateFollowsInputs();
     void viewportDropsStaleAnswers();
     void viewportResetOnRootChange();
@@ -285,6 +287,37 @@ void TestVenueState::listNotifierLoadsOnNewRoot()
     blockingWait(store.configure(second.path()));
     list.libraryRootChanged(second.path());
     QVERIFY(changed.wait(2000));
+    QVERIFY(list.venues().isEmpty());
+}
+
+// The store is read on a worker: a write published while a load reads is not lost when the
+// load publishes, and a load overtaken by a change of library publishes the new library's list.
+void TestVenueState::listNotifierLoadKeepsOverlappingWrites()
+{
+    QTemporaryDir first, second;
+    QNetworkAccessManager network;
+    ServiceClient client(&network, "http://127.0.0.1:9");
+    VenueStorageService store(client);
+    blockingWait(store.configure(first.path()));
+    constexpr int kMany = 3000; // long enough a read for the write to land inside it
+    {
+        auto database = VenueDatabase::forPath(first.filePath(QStringLiteral("Lunkerlog/venue.db")));
+        QList<Venue> many;
+        for (int n = 0; n < kMany; ++n)
+            many.append(venue(QStringLiteral("V%1").arg(n, 4, 10, QLatin1Char('0'))));
+        VenuesDao(*database).upsertMany(many);
+    }
+    VenueListNotifier list(store);
+
+    QCoro::Task<void> loading = list.loadVenues(); // reads on a worker from here
+    blockingWait(list.upsertVenue(venue("New")));
+    blockingWait(std::move(loading));
+    QCOMPARE(list.venues().size(), kMany + 1);
+    QCOMPARE(list.venues().first().name, QStringLiteral("New")); // sorted by name
+
+    QCoro::Task<void> stale = list.loadVenues();
+    blockingWait(store.configure(second.path()));
+    blockingWait(std::move(stale));
     QVERIFY(list.venues().isEmpty());
 }
 

@@ -24,12 +24,13 @@ Item {
         { label: "Venues", icon: "place", objectName: "nav_venues" }
     ]
 
-    // Catches and Map are made in the background once the shell's first frame is drawn (the
-    // destination shown at start comes first), then kept; one shown earlier is made at once.
+    // Catches and Map are made in the background once a frame with the journal read is drawn (the
+    // destination shown at start, with its data, comes first), then kept; one shown earlier is
+    // made at once.
     property bool backgroundMade: false
     Connections {
         target: shell.Window.window
-        enabled: !shell.backgroundMade
+        enabled: !shell.backgroundMade && TripFilters.journalLoaded
         function onFrameSwapped() { shell.backgroundMade = true }
     }
 

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include "data/journal_database.h"
+
 namespace {
 
 constexpr const char *kUpsert =
@@ -41,12 +43,27 @@ QList<Venue> readAll(SQLite::Statement &s)
     return out;
 }
 
+QList<Venue> selectAll(SQLite::Database &db)
+{
+    QList<Venue> out;
+    out.reserve(db.execAndGet("SELECT COUNT(*) FROM venues").getInt()); // a hint: venues are large to move
+    SQLite::Statement s(db, "SELECT * FROM venues");
+    while (s.executeStep())
+        out.append(venueFromRow(s));
+    return out;
+}
+
 } // namespace
 
 QList<Venue> VenuesDao::getAll()
 {
-    SQLite::Statement s(m_db, "SELECT * FROM venues");
-    return readAll(s);
+    return selectAll(m_db);
+}
+
+QList<Venue> VenuesDao::readAllFrom(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, JournalDatabase::kBusyTimeoutMs);
+    return selectAll(db);
 }
 
 QList<Venue> VenuesDao::findInBounds(double north, double east, double south, double west)

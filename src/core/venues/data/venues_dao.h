@@ -11,6 +11,9 @@ public:
     explicit VenuesDao(VenueDatabase &database) : m_db(database.db()) {}
 
     QList<Venue> getAll();
+    // Every venue of the file at `path`, through a read-only connection of its own: for a worker
+    // thread (writers on the UI thread's connection wait for it; see the busy timeout).
+    static QList<Venue> readAllFrom(const QString &path);
     // Venues whose bounding box overlaps the box, edges included.
     QList<Venue> findInBounds(double north, double east, double south, double west);
     QList<IdAndVersion> allIdsAndVersions();

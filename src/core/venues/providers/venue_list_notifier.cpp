@@ -24,15 +24,24 @@ VenueListNotifier::VenueListNotifier(VenueStorageService &storage, QObject *pare
 void VenueListNotifier::publish(QList<Venue> venues)
 {
     m_venues = std::move(venues);
+    ++m_published;
     Q_EMIT venuesChanged();
 }
 
 QCoro::Task<void> VenueListNotifier::loadVenues()
 {
     QPointer<VenueListNotifier> self(this);
-    QList<Venue> loaded = co_await m_storage.loadAll();
-    if (!self)
-        co_return;
+    QList<Venue> loaded;
+    for (;;) {
+        const quint64 published = m_published;
+        const std::optional<QString> root = m_storage.root();
+        QCoro::Task<QList<Venue>> reading = m_storage.loadAll();
+        loaded = co_await reading;
+        if (!self)
+            co_return;
+        if (m_published == published && m_storage.root() == root)
+            break; // else the list read may miss a write published meanwhile, or be another library's
+    }
     const auto n = loaded.size();
     publish(std::move(loaded));
     Log::info(kTag, QStringLiteral("Loaded %1 venues").arg(n));

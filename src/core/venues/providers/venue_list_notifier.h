@@ -1,6 +1,7 @@
 #pragma once
 // VenueListNotifier: the library's venues, sorted by name. Writes go through the venue store first;
-// only then is a new list published and venuesChanged emitted. The list identifies venues by name.
+// only then is a new list published and venuesChanged emitted. Loads read the store off the UI
+// thread. The list identifies venues by name.
 // Log tag "VenueProvider".
 
 #include "venues/services/venue_storage_service.h"
@@ -35,4 +36,7 @@ private:
     VenueStorageService &m_storage;
     QList<Venue> m_venues;
     std::optional<QString> m_root;
+    // Counts the lists published, so that a load whose read (on a worker) overlapped a write's
+    // list reads again.
+    quint64 m_published = 0;
 };

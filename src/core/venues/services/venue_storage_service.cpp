@@ -2,6 +2,7 @@
 
 #include "services/sync_lock.h"
 #include "utils/log.h"
+#include "utils/worker.h"
 #include "venues/services/venue_service_errors.h"
 
 #include <QDir>
@@ -152,13 +153,19 @@ bool VenueStorageService::quarantine(const QString &filePath)
 
 QCoro::Task<QList<Venue>> VenueStorageService::loadAll()
 {
-    if (!m_dao)
+    if (!m_database)
         co_return QList<Venue>{};
     QElapsedTimer timer;
     timer.start();
-    QList<Venue> venues = m_dao->getAll();
-    std::stable_sort(venues.begin(), venues.end(),
-                     [](const Venue &a, const Venue &b) { return QString::compare(a.name, b.name) < 0; });
+    // Read and sorted on a worker: thousands of venues with their outlines are tens of
+    // milliseconds the interface need not wait for.
+    QCoro::Task<QList<Venue>> reading = runOnWorker([path = m_database->path()] {
+        QList<Venue> venues = VenuesDao::readAllFrom(path);
+        std::stable_sort(venues.begin(), venues.end(),
+                         [](const Venue &a, const Venue &b) { return QString::compare(a.name, b.name) < 0; });
+        return venues;
+    });
+    QList<Venue> venues = co_await reading;
     Log::info(kTag, QStringLiteral("Loaded %1 venues in %2ms").arg(QString::number(venues.size()),
                                                                     QString::number(timer.elapsed())));
     co_return venues;
