@@ -123,7 +123,6 @@ int runOnce(const QString &root)
 int main(int argc, char **argv)
 {
     g_processClock.start();
-    if (qEnvironmentVariableIsSet("BENCH_TRACE")) std::printf("  process clock at %lld\n", (long long)g_processClock.msecsSinceReference());
     pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
