@@ -68,6 +68,13 @@ QStringList names(const QList<Venue> &venues)
     return out;
 }
 
+// A venue store whose client reaches no service: what the list and state tests need.
+struct OfflineStore {
+    QNetworkAccessManager network;
+    ServiceClient client{&network, "http://127.0.0.1:9"};
+    VenueStorageService store{client};
+};
+
 } // namespace
 
 class TestVenueState : public QObject {
@@ -229,9 +236,8 @@ void TestVenueState::updateCheckSelection()
 void TestVenueState::listNotifierWritesThroughStore()
 {
     QTemporaryDir dir;
-    QNetworkAccessManager network;
-    ServiceClient client(&network, "http://127.0.0.1:9");
-    VenueStorageService store(client);
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
     blockingWait(store.configure(dir.path()));
     VenueListNotifier list(store);
     QSignalSpy changed(&list, &VenueListNotifier::venuesChanged);
@@ -269,9 +275,8 @@ void TestVenueState::listNotifierWritesThroughStore()
 void TestVenueState::listNotifierLoadsOnNewRoot()
 {
     QTemporaryDir first, second;
-    QNetworkAccessManager network;
-    ServiceClient client(&network, "http://127.0.0.1:9");
-    VenueStorageService store(client);
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
     blockingWait(store.configure(first.path()));
     blockingWait(store.save(venue("First")));
     VenueListNotifier list(store);
@@ -295,9 +300,8 @@ void TestVenueState::listNotifierLoadsOnNewRoot()
 void TestVenueState::listNotifierLoadKeepsOverlappingWrites()
 {
     QTemporaryDir first, second;
-    QNetworkAccessManager network;
-    ServiceClient client(&network, "http://127.0.0.1:9");
-    VenueStorageService store(client);
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
     blockingWait(store.configure(first.path()));
     constexpr int kMany = 3000; // long enough a read for the write to land inside it
     {
@@ -324,9 +328,8 @@ void TestVenueState::listNotifierLoadKeepsOverlappingWrites()
 void TestVenueState::derivedStateFollowsInputs()
 {
     QTemporaryDir dir;
-    QNetworkAccessManager network;
-    ServiceClient client(&network, "http://127.0.0.1:9");
-    VenueStorageService store(client);
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
     blockingWait(store.configure(dir.path()));
     VenueListNotifier list(store);
     VenueFilterState filters;
@@ -397,9 +400,8 @@ void TestVenueState::viewportDropsStaleAnswers()
 void TestVenueState::viewportResetOnRootChange()
 {
     QTemporaryDir dir;
-    QNetworkAccessManager network;
-    ServiceClient client(&network, "http://127.0.0.1:9");
-    VenueStorageService store(client);
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
     blockingWait(store.configure(dir.path()));
     blockingWait(store.save(venue("Inside", 0, "", VenueType::lake, 53, -8)));
     blockingWait(store.save(venue("Outside", 0, "", VenueType::lake, 10, 10)));
