@@ -91,7 +91,7 @@ QImage dotImage(double dotSize, double borderWidth, const QColor &fill, const QC
 
 } // namespace
 
-CatchDotsLayer::CatchDotsLayer(QQuickItem *parent) : QQuickItem(parent)
+CatchDotsLayer::CatchDotsLayer(QQuickItem *parent) : MapLayerItem(parent)
 {
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -152,59 +152,38 @@ void CatchDotsLayer::setBorderWidth(double width)
     emit styleChanged();
 }
 
-void CatchDotsLayer::componentComplete()
-{
-    QQuickItem::componentComplete();
-    attachToMap();
-}
-
 void CatchDotsLayer::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickItem::itemChange(change, data);
-    if (change == ItemParentHasChanged && isComponentComplete())
-        attachToMap();
+    MapLayerItem::itemChange(change, data);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
         m_textureDirty = true;
         update();
     }
 }
 
-void CatchDotsLayer::attachToMap()
-{
-    MapView *found = MapView::enclosing(this);
-    if (found == m_map)
-        return;
-    if (m_map)
-        m_map->disconnect(this);
-    m_map = found;
-    if (m_map)
-        connect(m_map, &MapView::cameraChanged, this, &QQuickItem::update);
-    update();
-}
-
 QPointF CatchDotsLayer::offsetFromMap() const
 {
-    if (!m_map)
+    if (!map())
         return {};
-    if (parentItem() == m_map)
+    if (parentItem() == map())
         return -position();
-    return mapFromItem(m_map, QPointF(0, 0));
+    return mapFromItem(map(), QPointF(0, 0));
 }
 
 QPointF CatchDotsLayer::dotPosition(int index) const
 {
-    if (!m_map || index < 0 || index >= m_world.size())
+    if (!map() || index < 0 || index >= m_world.size())
         return {qQNaN(), qQNaN()};
-    const MapProjection proj = m_map->projection();
+    const MapProjection proj = map()->projection();
     const QPointF w = m_world[index];
     return proj.worldToScreen(QPointF(proj.nearestWorldX(w.x()), w.y())) + offsetFromMap();
 }
 
 int CatchDotsLayer::dotAt(QPointF position) const
 {
-    if (!m_map || !isVisible() || m_world.isEmpty())
+    if (!map() || !isVisible() || m_world.isEmpty())
         return -1;
-    const MapProjection proj = m_map->projection();
+    const MapProjection proj = map()->projection();
     const QPointF offset = offsetFromMap();
     const double reach = m_dotSize / 2 + kHitSlack;
     const double reach2 = reach * reach;
@@ -225,9 +204,9 @@ int CatchDotsLayer::dotAt(QPointF position) const
 QList<QPointF> CatchDotsLayer::visibleDots(double margin) const
 {
     QList<QPointF> visible;
-    if (!m_map || m_world.isEmpty())
+    if (!map() || m_world.isEmpty())
         return visible;
-    const MapProjection proj = m_map->projection();
+    const MapProjection proj = map()->projection();
     const QPointF offset = offsetFromMap();
     const QRectF area = boundingRect().adjusted(-margin, -margin, margin, margin);
     visible.reserve(m_world.size());

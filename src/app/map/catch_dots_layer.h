@@ -9,6 +9,7 @@
 // taps on dots asks dotAt(point) from its map's `tapped` handler:
 //   onTapped: (lat, lon) => { const i = dots.dotAt(map.toScreen(lat, lon)); ... }
 
+#include "map/map_layer_item.h"
 #include "map/map_projection.h"
 #include "map/map_view.h"
 
@@ -29,7 +30,7 @@ public:
     friend bool operator==(const MapPointList &, const MapPointList &) = default;
 };
 
-class CatchDotsLayer : public QQuickItem {
+class CatchDotsLayer : public MapLayerItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MapPointList points READ points WRITE setPoints NOTIFY pointsChanged)
@@ -73,11 +74,11 @@ signals:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
-    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void mapChanged() override { update(); }
+    void cameraMoved() override { update(); }
 
 private:
-    void attachToMap();
     // Screen positions of the dots within `margin` pixels of this item, in drawing order.
     QList<QPointF> visibleDots(double margin) const;
     QSGNode *updateSoftwareNode(QSGNode *oldNode);
@@ -92,5 +93,4 @@ private:
     double m_borderWidth = 1.5;
     bool m_textureDirty = true;
     int m_drawn = 0;
-    QPointer<MapView> m_map;
 };

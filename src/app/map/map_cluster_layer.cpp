@@ -19,7 +19,7 @@ double number(const QVariant &v)
 }
 } // namespace
 
-MapClusterLayer::MapClusterLayer(QQuickItem *parent) : QQuickItem(parent) {}
+MapClusterLayer::MapClusterLayer(QQuickItem *parent) : MapLayerItem(parent) {}
 
 MapClusterLayer::~MapClusterLayer()
 {
@@ -146,35 +146,16 @@ QVariant MapClusterLayer::rowData(int row) const
     return data;
 }
 
-void MapClusterLayer::componentComplete()
+void MapClusterLayer::mapChanged()
 {
-    QQuickItem::componentComplete();
-    attachToMap();
-}
-
-void MapClusterLayer::itemChange(ItemChange change, const ItemChangeData &data)
-{
-    QQuickItem::itemChange(change, data);
-    if (change == ItemParentHasChanged && isComponentComplete())
-        attachToMap();
-}
-
-void MapClusterLayer::attachToMap()
-{
-    MapView *found = MapView::enclosing(this);
-    if (found == m_map)
-        return;
-    if (m_map)
-        m_map->disconnect(this);
-    m_map = found;
-    if (m_map) {
-        connect(m_map, &MapView::cameraChanged, this, [this] {
-            if (m_map->zoom() != m_clusteredZoom)
-                scheduleRecluster();
-        });
-    }
     m_clusteredZoom = -1;
     scheduleRecluster();
+}
+
+void MapClusterLayer::cameraMoved()
+{
+    if (map()->zoom() != m_clusteredZoom)
+        scheduleRecluster();
 }
 
 void MapClusterLayer::scheduleRecluster()
@@ -230,9 +211,9 @@ QQuickItem *MapClusterLayer::createItem(QQmlComponent *component, const QVariant
 
 void MapClusterLayer::recluster()
 {
-    if (!m_map)
+    if (!map())
         return;
-    m_clusteredZoom = m_map->zoom();
+    m_clusteredZoom = map()->zoom();
     m_clusters = clusterMarkers(m_world, m_clusteredZoom, m_radius);
 
     QHash<QString, QPointer<QQuickItem>> kept;
@@ -290,7 +271,7 @@ void MapClusterLayer::recluster()
 
 void MapClusterLayer::zoomToCluster(int clusterIndex)
 {
-    if (!m_map || clusterIndex < 0 || clusterIndex >= m_clusters.size())
+    if (!map() || clusterIndex < 0 || clusterIndex >= m_clusters.size())
         return;
     const MarkerCluster &cluster = m_clusters[clusterIndex];
     double north = -90, south = 90, east = -180, west = 180;
@@ -304,8 +285,8 @@ void MapClusterLayer::zoomToCluster(int clusterIndex)
     const GeoPoint centre = MapProjection::worldToGeo(cluster.world);
     if (north - south < 1e-9 && east - west < 1e-9) {
         // All at one spot: zoom in two levels on it.
-        m_map->move(centre.latitude, centre.longitude, m_map->zoom() + 2, true);
+        map()->move(centre.latitude, centre.longitude, map()->zoom() + 2, true);
         return;
     }
-    m_map->fitBounds(north, south, east, west, m_radius, true);
+    map()->fitBounds(north, south, east, west, m_radius, true);
 }

@@ -6,6 +6,7 @@
 // `clusterIndex` and `members`). Tapping a cluster zooms the map towards its markers.
 // Items are kept across reclustering when their identity is unchanged.
 
+#include "map/map_layer_item.h"
 #include "map/marker_clustering.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@ class MapMarker;
 class MapView;
 class QAbstractItemModel;
 
-class MapClusterLayer : public QQuickItem {
+class MapClusterLayer : public MapLayerItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant model READ model WRITE setModel NOTIFY modelChanged)
@@ -57,11 +58,10 @@ signals:
     void clustersChanged();
 
 protected:
-    void componentComplete() override;
-    void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void mapChanged() override;
+    void cameraMoved() override;
 
 private:
-    void attachToMap();
     void readModel();
     // The modelData of `row`: read from the item model when first asked (only rows drawn as lone
     // markers need it), from the list otherwise.
@@ -76,7 +76,6 @@ private:
     QPointer<QQmlComponent> m_delegate;
     QPointer<QQmlComponent> m_clusterDelegate;
     double m_radius = 60;
-    QPointer<MapView> m_map;
 
     QList<QPointF> m_world;        // one per model row; NaN when the row has no position
     QVariantList m_rows;           // modelData of each row of a list model; empty for an item model

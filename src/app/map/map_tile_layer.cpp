@@ -22,7 +22,7 @@ public:
 };
 } // namespace
 
-MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
+MapTileLayer::MapTileLayer(QQuickItem *parent) : MapLayerItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
@@ -103,32 +103,6 @@ TileCache *MapTileLayer::cache()
     return cache;
 }
 
-void MapTileLayer::componentComplete()
-{
-    QQuickItem::componentComplete();
-    attachToMap();
-}
-
-void MapTileLayer::itemChange(ItemChange change, const ItemChangeData &data)
-{
-    QQuickItem::itemChange(change, data);
-    if (change == ItemParentHasChanged && isComponentComplete())
-        attachToMap();
-}
-
-void MapTileLayer::attachToMap()
-{
-    MapView *found = MapView::enclosing(this);
-    if (found == m_map)
-        return;
-    if (m_map)
-        m_map->disconnect(this);
-    m_map = found;
-    if (m_map)
-        connect(m_map, &MapView::cameraChanged, this, &MapTileLayer::refresh);
-    refresh();
-}
-
 void MapTileLayer::scheduleRefresh()
 {
     if (m_refreshPending)
@@ -144,9 +118,9 @@ void MapTileLayer::refresh()
 {
     m_draws.clear();
     int visible = 0, loaded = 0, standIns = 0;
-    TileCache *tiles = (m_map && isComponentComplete()) ? cache() : nullptr;
-    if (tiles && m_map->width() > 0 && m_map->height() > 0) {
-        const MapProjection proj = m_map->projection();
+    TileCache *tiles = (map() && isComponentComplete()) ? cache() : nullptr;
+    if (tiles && map()->width() > 0 && map()->height() > 0) {
+        const MapProjection proj = map()->projection();
         const double zoom = std::clamp(proj.zoom(), double(m_minZoom), double(m_maxZoom));
         const int z = std::clamp(int(std::lround(zoom)), m_minZoom, std::min(m_maxNativeZoom, m_maxZoom));
         const qint64 n = qint64(1) << z;
@@ -190,7 +164,7 @@ void MapTileLayer::refresh()
         standIns = int(fallbacks.size());
         m_draws = fallbacks + exact;
 
-        const QPointF offset = mapFromItem(m_map, QPointF(0, 0));
+        const QPointF offset = mapFromItem(map(), QPointF(0, 0));
         m_transform = QTransform();
         m_transform.translate(offset.x() + proj.viewport().width() / 2.0, offset.y() + proj.viewport().height() / 2.0);
         m_transform.rotate(proj.rotation());

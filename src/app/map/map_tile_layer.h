@@ -5,6 +5,7 @@
 // config, from a cache of the layer's own for `urlTemplate` and `cacheDirectory`.
 
 #include "map/map_config.h"
+#include "map/map_layer_item.h"
 #include "map/tile_cache.h"
 
 #include <QImage>
@@ -16,7 +17,7 @@
 
 class MapView;
 
-class MapTileLayer : public QQuickItem {
+class MapTileLayer : public MapLayerItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MapConfig *config READ config WRITE setConfig NOTIFY sourceChanged)
@@ -50,8 +51,8 @@ signals:
     void tilesChanged();
 
 protected:
-    void componentComplete() override;
-    void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void mapChanged() override { refresh(); }
+    void cameraMoved() override { refresh(); }
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private:
@@ -61,7 +62,6 @@ private:
         QRectF target;   // in tile-zoom world pixels, relative to the camera centre
     };
 
-    void attachToMap();
     TileCache *cache();
     void scheduleRefresh();
     void refresh();
@@ -72,7 +72,6 @@ private:
     int m_minZoom = 0;
     int m_maxZoom = 20;
     int m_maxNativeZoom = 19;
-    QPointer<MapView> m_map;
     QPointer<TileCache> m_connectedCache;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     std::unique_ptr<TileCache> m_ownCache;
