@@ -37,16 +37,6 @@ constexpr int kRuns = 5;
 
 QElapsedTimer g_processClock;
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
 // Whether the dashboard shows the whole journal and every photo it shows in the window is drawn.
 bool homeDrawn(testsupport::AppFixture &fixture)
 {
@@ -56,7 +46,7 @@ bool homeDrawn(testsupport::AppFixture &fixture)
     QQuickWindow *window = fixture.window();
     const QRectF view(0, 0, window->width(), window->height());
     QList<QQuickItem *> images;
-    collect(fixture.findItem(QStringLiteral("homeScreen")), QStringLiteral("platform_image"), images);
+    benchlib::visibleNamed(fixture.findItem(QStringLiteral("homeScreen")), QStringLiteral("platform_image"), images);
     int shown = 0;
     for (QQuickItem *image : images) {
         if (!image->mapRectToScene(image->boundingRect()).intersects(view))
@@ -74,7 +64,7 @@ void traceHome(testsupport::AppFixture &fixture)
     auto *home = fixture.controller<HomeState>(QStringLiteral("homeScreen"));
     QList<QQuickItem *> images;
     if (QQuickItem *screen = fixture.findItem(QStringLiteral("homeScreen")))
-        collect(screen, QStringLiteral("platform_image"), images);
+        benchlib::visibleNamed(screen, QStringLiteral("platform_image"), images);
     const auto ready = std::count_if(images.cbegin(), images.cend(),
                                      [](QQuickItem *image) { return image->property("status").toInt() == 1; });
     const QString now = !home ? QStringLiteral("no dashboard")

@@ -39,17 +39,6 @@ constexpr int kPhotos = 30;
 constexpr int kDays = 1400;
 constexpr int kCatches = 10000;
 
-// Items named `name` in the visual tree under `item` (view delegates have no QObject parent).
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
 // The card photos the window shows now: how many, how many show their photo, and how many show
 // the photo or the preview standing in for it.
 struct Visible {
@@ -61,7 +50,7 @@ Visible visiblePhotos(QQuickWindow *window)
 {
     const QRectF view(0, 0, window->width(), window->height());
     QList<QQuickItem *> photos;
-    collect(window->contentItem(), QStringLiteral("trip_card_photo"), photos);
+    benchlib::visibleNamed(window->contentItem(), QStringLiteral("trip_card_photo"), photos);
     Visible visible;
     for (QQuickItem *item : photos) {
         if (!item->mapRectToScene(item->boundingRect()).intersects(view))

@@ -1,14 +1,28 @@
-// Waiting for a window's next rendered frame without spinning: the event loop sleeps until an
-// event arrives (a slow timer wakes it when nothing renders), so a benchmark that waits takes no
-// core from the threads it measures.
+// Watching a window from a benchmark: waiting for its next rendered frame without spinning (the
+// event loop sleeps until an event arrives; a slow timer wakes it when nothing renders), so a
+// benchmark that waits takes no core from the threads it measures, and finding the visible items
+// of a name.
 #pragma once
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
 namespace benchlib {
+
+// The visible items named `name` in the visual tree under `item` (view delegates have no QObject
+// parent, so the visual tree is the one to walk).
+inline void visibleNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        visibleNamed(child, name, out);
+}
 
 class FrameWaiter {
 public:
