@@ -35,9 +35,11 @@ void bindBox(SQLite::Statement &s, const Venue &v)
     s.bind(5, box.maxLng);
 }
 
-QList<Venue> readAll(SQLite::Statement &s)
+// `expected`: room made ahead (venues are large to move when the list grows).
+QList<Venue> readAll(SQLite::Statement &s, qsizetype expected = 0)
 {
     QList<Venue> out;
+    out.reserve(expected);
     while (s.executeStep())
         out.append(venueFromRow(s));
     return out;
@@ -45,12 +47,9 @@ QList<Venue> readAll(SQLite::Statement &s)
 
 QList<Venue> selectAll(SQLite::Database &db)
 {
-    QList<Venue> out;
-    out.reserve(db.execAndGet("SELECT COUNT(*) FROM venues").getInt()); // a hint: venues are large to move
+    const int count = db.execAndGet("SELECT COUNT(*) FROM venues").getInt();
     SQLite::Statement s(db, "SELECT * FROM venues");
-    while (s.executeStep())
-        out.append(venueFromRow(s));
-    return out;
+    return readAll(s, count);
 }
 
 } // namespace
