@@ -29,10 +29,7 @@
 #include "utils/log.h"
 #include "utils/dates.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
+#include "large_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,67 +40,7 @@ namespace {
 
 constexpr int kPhotos = 2000;
 
-struct Shot {
-    QString path;
-    int seed = 0;
-    bool positioned = true;
-    double latitude = 0;
-    double longitude = 0;
-    DateTime taken;
-};
-
-QString dms(double degrees)
-{
-    const double a = std::abs(degrees);
-    const int d = int(a);
-    const double minutes = (a - d) * 60.0;
-    const int m = int(minutes);
-    const long long s = std::llround((minutes - m) * 60.0 * 10000.0);
-    return QStringLiteral("%1/1 %2/1 %3/10000").arg(d).arg(m).arg(s);
-}
-
-void addTag(Exiv2::ExifData &exif, const char *key, const char *type, const QString &text)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(type));
-    value->read(text.toStdString());
-    exif.add(Exiv2::ExifKey(key), value.get());
-#pragma GCC diagnostic pop
-}
-
-void writeShot(const Shot &shot)
-{
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    QLinearGradient gradient(0, 0, 1600, 1200);
-    gradient.setColorAt(0, QColor::fromHsv((shot.seed * 37) % 360, 140, 220));
-    gradient.setColorAt(1, QColor::fromHsv((shot.seed * 91) % 360, 200, 90));
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), gradient);
-    // A block pattern unique to the seed, so no two photos have the same bytes.
-    for (int bit = 0; bit < 12; ++bit) {
-        if (shot.seed & (1 << bit))
-            painter.fillRect(100 + (bit % 6) * 230, 400 + (bit / 6) * 230, 180, 180, Qt::white);
-    }
-    painter.end();
-    image.save(shot.path, "JPEG", 85);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(shot.path.toStdString());
-#pragma GCC diagnostic pop
-    file->readMetadata();
-    Exiv2::ExifData &exif = file->exifData();
-    addTag(exif, "Exif.Image.Make", "Ascii", QStringLiteral("Bench"));
-    addTag(exif, "Exif.Photo.DateTimeOriginal", "Ascii",
-           shot.taken.toQDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
-    if (shot.positioned) {
-        addTag(exif, "Exif.GPSInfo.GPSLatitudeRef", "Ascii", shot.latitude < 0 ? "S" : "N");
-        addTag(exif, "Exif.GPSInfo.GPSLatitude", "Rational", dms(shot.latitude));
-        addTag(exif, "Exif.GPSInfo.GPSLongitudeRef", "Ascii", shot.longitude < 0 ? "W" : "E");
-        addTag(exif, "Exif.GPSInfo.GPSLongitude", "Rational", dms(shot.longitude));
-    }
-    file->writeMetadata();
-}
+using benchlib::Shot;
 
 QList<Shot> planShots(const QString &folder)
 {
@@ -158,7 +95,7 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     const QList<Shot> shots = planShots(folder);
-    QtConcurrent::blockingMap(shots, writeShot);
+    QtConcurrent::blockingMap(shots, benchlib::writeShot);
     qint64 bytes = 0;
     for (const Shot &s : shots)
         bytes += QFileInfo(s.path).size();

@@ -66,10 +66,8 @@ void CatchTileState::lookUp()
 {
     std::optional<Catch> next;
     if (m_catches && !m_id.isEmpty()) {
-        const QList<Catch> &all = m_catches->catches();
-        const auto it = std::find_if(all.begin(), all.end(), [this](const Catch &c) { return c.id == m_id; });
-        if (it != all.end())
-            next = *it;
+        if (const Catch *found = m_catches->findCatch(m_id))
+            next = *found;
     }
     if (next == m_catch)
         return;

@@ -33,7 +33,9 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     m_venueStore = std::make_unique<VenueStorageService>(*m_client);
     m_venueApi = std::make_unique<VenueApiService>(*m_client, m_authService.get());
     m_weather = std::make_unique<WeatherService>(&m_network, base);
+    m_thumbnails = std::make_unique<ThumbnailWriter>();
     m_rawSync = std::make_unique<RawSyncService>(m_database, m_photoLibrary);
+    m_rawSync->setThumbnailWriter(m_thumbnails.get());
 
     m_prompts = std::make_unique<Prompts>();
     m_locationPicks = std::make_unique<LocationPicks>();
@@ -67,6 +69,9 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     for (JournalHolder *holder : std::initializer_list<JournalHolder *>{m_trips.get(), m_catches.get(), m_pendingPhotos.get()})
         holder->followSettings(m_settings.get());
     m_tripFilters = std::make_unique<TripFilterState>(*m_trips, *m_catches);
+    // The values over the whole journal follow a change on a worker, never in a frame of the UI.
+    m_statistics->setComputeOffThread(true);
+    m_tripFilters->tripListSource().setComputeOffThread(true);
     m_sync = std::make_unique<SyncNotifier>(*m_rawSync);
     m_navigation = std::make_unique<NavigationIndex>();
 

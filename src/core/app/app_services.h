@@ -20,6 +20,7 @@
 #include "app/platform_services.h"
 #include "app/prompts.h"
 #include "constants/country_config_registry.h"
+#include "media/thumbnail_writer.h"
 #include "providers/auth_notifier.h"
 #include "providers/catch_notifier.h"
 #include "providers/fishing_trip_notifier.h"
@@ -87,6 +88,8 @@ public:
     CountryConfigRegistry &countries() { return m_countries; }
     AuthService &authService() { return *m_authService; }
     WeatherService &weather() { return *m_weather; }
+    // Writes the thumbnails of the photos every import adds (idle threads).
+    ThumbnailWriter &thumbnails() { return *m_thumbnails; }
 
     Prompts &prompts() { return *m_prompts; }
     // Requests for a position from the location picker page.
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<AuthService> m_authService;
     std::unique_ptr<VenueApiService> m_venueApi;
     std::unique_ptr<WeatherService> m_weather;
+    std::unique_ptr<ThumbnailWriter> m_thumbnails;
     std::unique_ptr<RawSyncService> m_rawSync;
 
     std::unique_ptr<Prompts> m_prompts;

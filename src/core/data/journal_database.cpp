@@ -261,6 +261,9 @@ void JournalDatabase::endBatch()
     m_batchFailure.reset(); // reported already, by the write whose commit failed
     if (m_batchOpen)
         commitBatch();
+    // Also for a batch inside a transaction: what waited for the batch's end may go on.
+    if (m_batchCommitHook)
+        m_batchCommitHook();
 }
 
 void JournalDatabase::commitBatch()
@@ -303,6 +306,8 @@ void JournalDatabase::commitBatchIfDue(bool force)
     connection().exec("BEGIN");
     m_batchOpen = true;
     m_batchAge.start();
+    if (m_batchCommitHook)
+        m_batchCommitHook();
 }
 
 void JournalDatabase::transaction(const std::function<void()> &work)

@@ -114,6 +114,8 @@ public:
     bool inBatch() const { return m_batchDepth > 0; }
     // Commits what the open batch holds so far and goes on batching.
     void flushBatch();
+    // Runs after every successful commit of a write batch (the batch then holds nothing).
+    void setBatchCommitHook(std::function<void()> hook) { m_batchCommitHook = std::move(hook); }
 
     // The open connection (opening the file and creating the schema on first use).
     SQLite::Database &connection();
@@ -142,6 +144,7 @@ private:
     bool m_batchOpen = false; // the batch's BEGIN is in force
     std::optional<QString> m_batchFailure; // a commit of the open batch failed
     QElapsedTimer m_batchAge;
+    std::function<void()> m_batchCommitHook;
     std::unique_ptr<CatchesDao> m_catches;
     std::unique_ptr<TripsDao> m_trips;
     std::unique_ptr<PoisDao> m_pois;

@@ -57,6 +57,46 @@ bool certainlyFartherThanKm(double lat1, double lng1, double lat2, double lng2, 
     return sphereMetres * 0.99 > limitMetres;
 }
 
+// Whether the rounded distance is certainly at most `km` without the geodesic (the converse of
+// certainlyFartherThanKm, with the same bounds): catches at one spot, or a few hundred metres
+// apart, settle here.
+bool certainlyNearerThanKm(double lat1, double lng1, double lat2, double lng2, int km)
+{
+    if (!std::isfinite(lat1) || !std::isfinite(lng1) || !std::isfinite(lat2) || !std::isfinite(lng2))
+        return false;
+    const double limitMetres = (km + 0.5) * 1000.0;
+    constexpr double kMeanRadiusMetres = 6371008.8;
+    constexpr double kRadians = kPi / 180.0;
+    const double p1 = lat1 * kRadians, p2 = lat2 * kRadians;
+    const double sinLat = std::sin((p2 - p1) / 2), sinLng = std::sin((lng2 - lng1) * kRadians / 2);
+    const double h = sinLat * sinLat + std::cos(p1) * std::cos(p2) * sinLng * sinLng;
+    const double sphereMetres = 2 * kMeanRadiusMetres * std::asin(std::min(1.0, std::sqrt(h)));
+    return sphereMetres * 1.01 < limitMetres;
+}
+
+// The cluster grid: 0.02° cells (2.2 km of latitude, more than the 1.5 km a merge can span).
+constexpr double kClusterCellDegrees = 0.02;
+constexpr int kClusterColumns = 18000; // 360 / kClusterCellDegrees
+constexpr double kClusterPoleLimit = 85.0;
+// 1.5 km with room to spare, in degrees of latitude (a degree is at least 110.57 km).
+constexpr double kClusterReachLat = 1.6 / 110.5;
+
+bool clusterPlaceable(const GeoPosition &p)
+{
+    return inRange(p.latitude, p.longitude) && std::fabs(p.latitude) <= kClusterPoleLimit;
+}
+
+int clusterCell(double value)
+{
+    return int(std::floor(value / kClusterCellDegrees));
+}
+
+quint64 clusterKey(int row, int column)
+{
+    const int wrapped = ((column % kClusterColumns) + kClusterColumns) % kClusterColumns;
+    return (quint64(quint32(row)) << 32) | quint32(wrapped);
+}
+
 // The distinct positions of a list (catches are often taken at the same spot) and, for each, the
 // indices that share it, ascending.
 struct DistinctPositions {
@@ -166,6 +206,72 @@ std::optional<QString> findNearestVenueName(const QList<Venue> &venues, double l
 }
 
 QList<GeoPosition> clusterLocations(const QList<GeoPosition> &positions)
+{
+    LocationClusters clusters;
+    for (const GeoPosition &p : positions)
+        clusters.add(p);
+    return clusters.positions();
+}
+
+bool LocationClusters::merges(int kept, const GeoPosition &p, bool placeable) const
+{
+    const GeoPosition &c = m_kept[kept];
+    // The quick bounds hold for positions the grid places; the others take the exact rule.
+    if (placeable && clusterPlaceable(c)) {
+        if (certainlyFartherThanKm(c.latitude, c.longitude, p.latitude, p.longitude, kClusterBelowKm - 1))
+            return false;
+        if (certainlyNearerThanKm(c.latitude, c.longitude, p.latitude, p.longitude, kClusterBelowKm - 1))
+            return true;
+    }
+    return roundedDistanceKm(c.latitude, c.longitude, p.latitude, p.longitude) < kClusterBelowKm;
+}
+
+bool LocationClusters::add(const GeoPosition &p)
+{
+    const bool placeable = clusterPlaceable(p);
+    for (int k : m_unplaced)
+        if (merges(k, p, placeable))
+            return false;
+    int row = 0, column = 0;
+    if (!placeable) {
+        for (int k = 0; k < m_kept.size(); ++k)
+            if (merges(k, p, placeable))
+                return false;
+    } else {
+        row = clusterCell(p.latitude + 90.0);
+        column = clusterCell(p.longitude + 180.0);
+        const double poleward = std::min(89.0, std::fabs(p.latitude) + kClusterReachLat) * kPi / 180.0;
+        const double reachLng = 1.6 / (111.0 * std::cos(poleward));
+        const int r0 = clusterCell(p.latitude - kClusterReachLat + 90.0), r1 = clusterCell(p.latitude + kClusterReachLat + 90.0);
+        const int c0 = clusterCell(p.longitude - reachLng + 180.0), c1 = clusterCell(p.longitude + reachLng + 180.0);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const auto it = m_cells.constFind(clusterKey(r, c));
+                if (it == m_cells.constEnd())
+                    continue;
+                for (int k : *it)
+                    if (merges(k, p, placeable))
+                        return false;
+            }
+        }
+    }
+    const int index = int(m_kept.size());
+    m_kept.append(p);
+    if (placeable)
+        m_cells[clusterKey(row, column)].push_back(index);
+    else
+        m_unplaced.push_back(index);
+    return true;
+}
+
+void LocationClusters::clear()
+{
+    m_kept.clear();
+    m_cells.clear();
+    m_unplaced.clear();
+}
+
+QList<GeoPosition> clusterLocationsBruteForce(const QList<GeoPosition> &positions)
 {
     QList<GeoPosition> clusters;
     for (const auto &p : positions) {

@@ -36,6 +36,28 @@ QList<NearbyVenue> findNearbyVenues(const QList<Venue> &venues, double latitude,
 std::optional<QString> findNearestVenueName(const QList<Venue> &venues, double latitude, double longitude);
 // The first position of each cluster: a position joins when some kept one is below 2 km from it.
 QList<GeoPosition> clusterLocations(const QList<GeoPosition> &positions);
+// The same rule, comparing every position with every kept one: the definition the grid must equal.
+QList<GeoPosition> clusterLocationsBruteForce(const QList<GeoPosition> &positions);
+
+// clusterLocations built one position at a time, so a list that grows at its end is clustered in
+// proportion to what was added. Kept positions sit in a grid of 0.02° cells and a new position is
+// compared only with the kept ones of the cells around it; positions the grid cannot place (not a
+// number, out of range, within 5° of a pole) are compared with every kept one, and kept ones of
+// that kind with every new position, by the exact rule.
+class LocationClusters {
+public:
+    // True when `position` starts a cluster of its own.
+    bool add(const GeoPosition &position);
+    const QList<GeoPosition> &positions() const { return m_kept; }
+    void clear();
+
+private:
+    bool merges(int kept, const GeoPosition &position, bool placeable) const;
+
+    QList<GeoPosition> m_kept;
+    QHash<quint64, std::vector<int>> m_cells;
+    std::vector<int> m_unplaced;
+};
 
 // A prefilter for "which venues can be near this position" that never misses a venue the exact
 // rule (isNearVenue with the index's threshold) accepts. Venues sit in a grid of 0.1° cells under

@@ -11,8 +11,10 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -197,6 +199,33 @@ QImage ThumbnailCache::thumbnail(const QString &filePath, int flavour, QString *
     else
         writeAtomically(image, path, *stamp);
     return image;
+}
+
+bool ThumbnailCache::prepare(const QString &filePath, const QList<int> &flavours) const
+{
+    const std::optional<PhotoStamp> stamp = stampOf(filePath);
+    if (!stamp)
+        return false;
+    QList<int> missing;
+    for (int flavour : flavours)
+        if (!readMatching(thumbnailPath(filePath, flavour), *stamp))
+            missing.append(flavour);
+    if (missing.isEmpty())
+        return true;
+    std::sort(missing.begin(), missing.end(), std::greater<int>());
+    const int largest = kFlavours[missing.first()].size;
+    const QImage image = media::readPhoto(filePath, QSize(largest, largest), nullptr);
+    if (image.isNull())
+        return false;
+    bool stored = true;
+    for (int flavour : std::as_const(missing)) {
+        const int side = kFlavours[flavour].size;
+        const QImage scaled = std::max(image.width(), image.height()) > side
+                                  ? image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                  : image;
+        stored = writeAtomically(scaled, thumbnailPath(filePath, flavour), *stamp) && stored;
+    }
+    return stored;
 }
 
 bool ThumbnailCache::likelyCached(const QString &filePath, QSize pixels) const

@@ -12,6 +12,7 @@
 // chunks and not tried again until it changes. Safe to use from several threads at once.
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -66,6 +67,11 @@ public:
                     StoreLater *storeLater = nullptr) const;
     // Whether imageFor will likely be served from the cache (a file check only, no read).
     bool likelyCached(const QString &filePath, QSize pixels) const;
+
+    // Makes sure the thumbnails of `filePath` at `flavours` (indices into kFlavours) are cached:
+    // the photo is decoded once, at the largest missing size, and the smaller ones are scaled from
+    // that. False when the photo cannot be read or decoded, or a thumbnail cannot be written.
+    bool prepare(const QString &filePath, const QList<int> &flavours) const;
 
 private:
     QString m_root;

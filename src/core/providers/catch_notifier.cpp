@@ -10,7 +10,34 @@ CatchNotifier::CatchNotifier(DatabaseService &db, QObject *parent) : JournalHold
 void CatchNotifier::publish(QList<Catch> next)
 {
     m_catches = std::move(next);
-    Q_EMIT changed();
+    m_pathCount.clear();
+    for (const Catch &c : std::as_const(m_catches))
+        indexPaths(c, 1);
+    m_byIdValid = false;
+    announce();
+}
+
+const Catch *CatchNotifier::findCatch(const QString &id) const
+{
+    if (!m_byIdValid) {
+        m_byId.clear();
+        m_byId.reserve(m_catches.size());
+        for (qsizetype i = m_catches.size() - 1; i >= 0; --i)
+            m_byId.insert(m_catches.at(i).id, i); // the first of a repeated id wins
+        m_byIdValid = true;
+    }
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.cend() ? nullptr : &m_catches.at(*it);
+}
+
+void CatchNotifier::indexPaths(const Catch &c, int delta)
+{
+    for (const QString &path : c.imagePaths) {
+        int &count = m_pathCount[path];
+        count += delta;
+        if (count <= 0)
+            m_pathCount.remove(path);
+    }
 }
 
 QCoro::Task<void> CatchNotifier::loadCatches()
@@ -23,22 +50,19 @@ QCoro::Task<void> CatchNotifier::loadCatches()
 
 QCoro::Task<std::optional<Catch>> CatchNotifier::addCatch(Catch c)
 {
-    if (!c.imagePaths.isEmpty()) {
-        const QSet<QString> paths(c.imagePaths.cbegin(), c.imagePaths.cend());
-        for (const Catch &existing : std::as_const(m_catches)) {
-            for (const QString &path : existing.imagePaths) {
-                if (paths.contains(path)) {
-                    Log::warn(kTag, QStringLiteral("Duplicate catch skipped: ") + c.imagePaths.first());
-                    co_return std::nullopt;
-                }
-            }
+    for (const QString &path : std::as_const(c.imagePaths)) {
+        if (m_pathCount.contains(path)) {
+            Log::warn(kTag, QStringLiteral("Duplicate catch skipped: ") + c.imagePaths.first());
+            co_return std::nullopt;
         }
     }
     QCoro::Task<void> saving = m_db.saveCatch(c);
     co_await saving;
-    QList<Catch> next = m_catches;
-    next.append(c);
-    publish(std::move(next));
+    // The list is the holder's own: a watcher's copy is left as it was (implicit sharing).
+    m_catches.append(c);
+    indexPaths(c, 1);
+    m_byIdValid = false;
+    announce();
     Log::info(kTag, QStringLiteral("Added catch: ") + c.title + QStringLiteral(" (id=") + c.id + QLatin1Char(')'));
     co_return c;
 }
@@ -47,12 +71,15 @@ QCoro::Task<void> CatchNotifier::updateCatch(Catch c)
 {
     QCoro::Task<void> saving = m_db.saveCatch(c);
     co_await saving;
-    QList<Catch> next = m_catches;
-    for (Catch &existing : next) {
-        if (existing.id == c.id)
-            existing = c;
+    for (qsizetype i = 0; i < m_catches.size(); ++i) {
+        if (m_catches.at(i).id == c.id) {
+            indexPaths(m_catches.at(i), -1);
+            m_catches[i] = c;
+            indexPaths(c, 1);
+        }
     }
-    publish(std::move(next));
+    m_byIdValid = false;
+    announce();
     Log::info(kTag, QStringLiteral("Updated catch: ") + c.id);
 }
 
@@ -60,11 +87,13 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id)
 {
     QCoro::Task<void> deleting = m_db.deleteCatch(id);
     co_await deleting;
-    QList<Catch> next;
-    for (const Catch &c : std::as_const(m_catches)) {
+    m_catches.removeIf([&](const Catch &c) {
         if (c.id != id)
-            next.append(c);
-    }
-    publish(std::move(next));
+            return false;
+        indexPaths(c, -1);
+        return true;
+    });
+    m_byIdValid = false;
+    announce();
     Log::info(kTag, QStringLiteral("Removed catch: ") + id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The library's catches.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,9 @@ public:
     explicit CatchNotifier(DatabaseService &db, QObject *parent = nullptr);
 
     const QList<Catch> &catches() const { return m_catches; }
+    // The catch of `id` in the list, or null; the index behind it is made once per change, so many
+    // views looking up their catch after a change share one pass over the list.
+    const Catch *findCatch(const QString &id) const;
 
     QCoro::Task<void> load() override { return loadCatches(); }
     QCoro::Task<void> loadCatches();
@@ -28,5 +32,10 @@ public:
 
 private:
     void publish(QList<Catch> next);
+    void indexPaths(const Catch &c, int delta);
     QList<Catch> m_catches;
+    // How many catches of the list hold each photo path (the duplicate check).
+    QHash<QString, int> m_pathCount;
+    mutable QHash<QString, qsizetype> m_byId;
+    mutable bool m_byIdValid = false;
 };

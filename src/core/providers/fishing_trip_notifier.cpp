@@ -30,7 +30,7 @@ FishingTripNotifier::FishingTripNotifier(DatabaseService &db, WeatherSource weat
 void FishingTripNotifier::publish(QList<FishingTrip> next)
 {
     m_trips = std::move(next);
-    Q_EMIT changed();
+    announce();
 }
 
 QCoro::Task<void> FishingTripNotifier::loadTrips()
@@ -53,9 +53,9 @@ std::optional<FishingTrip> FishingTripNotifier::getTripByDateFromState(const Dat
 
 void FishingTripNotifier::addTripToState(const FishingTrip &trip)
 {
-    QList<FishingTrip> next = m_trips;
-    next.append(trip);
-    publish(std::move(next));
+    // The list is the holder's own: a watcher's copy is left as it was (implicit sharing).
+    m_trips.append(trip);
+    announce();
 }
 
 QCoro::Task<void> FishingTripNotifier::addTrip(FishingTrip trip)
@@ -67,12 +67,11 @@ QCoro::Task<void> FishingTripNotifier::addTrip(FishingTrip trip)
 
 void FishingTripNotifier::updateTripInState(const FishingTrip &trip)
 {
-    QList<FishingTrip> next = m_trips;
-    for (FishingTrip &t : next) {
-        if (t.id == trip.id)
-            t = trip;
+    for (qsizetype i = 0; i < m_trips.size(); ++i) {
+        if (m_trips.at(i).id == trip.id)
+            m_trips[i] = trip;
     }
-    publish(std::move(next));
+    announce();
 }
 
 QCoro::Task<void> FishingTripNotifier::updateTrip(FishingTrip trip)
@@ -86,12 +85,8 @@ QCoro::Task<void> FishingTripNotifier::removeTrip(QString id)
 {
     QCoro::Task<void> deleting = m_db.deleteTrip(id);
     co_await deleting;
-    QList<FishingTrip> next;
-    for (const FishingTrip &t : std::as_const(m_trips)) {
-        if (t.id != id)
-            next.append(t);
-    }
-    publish(std::move(next));
+    m_trips.removeIf([&](const FishingTrip &t) { return t.id == id; });
+    announce();
     Log::info(kTag, QStringLiteral("Removed trip: ") + id);
 }
 

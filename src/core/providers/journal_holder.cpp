@@ -1,6 +1,7 @@
 #include "providers/journal_holder.h"
 
 #include "providers/settings_notifier.h"
+#include "services/database_service.h"
 #include "utils/coro.h"
 #include "utils/log.h"
 
@@ -9,6 +10,22 @@
 JournalHolder::JournalHolder(DatabaseService &db, QString tag, QObject *parent)
     : QObject(parent), m_db(db), m_tag(std::move(tag))
 {
+    m_db.onBatchCommitted(this, [this] {
+        if (!m_announcePending)
+            return;
+        m_announcePending = false;
+        Q_EMIT changed();
+    });
+}
+
+void JournalHolder::announce()
+{
+    if (m_db.isBatching()) {
+        m_announcePending = true;
+        return;
+    }
+    m_announcePending = false;
+    Q_EMIT changed();
 }
 
 void JournalHolder::followSettings(SettingsNotifier *settings)

@@ -36,6 +36,10 @@ Q_SIGNALS:
 
 protected:
     explicit JournalHolder(DatabaseService &db, QString tag, QObject *parent);
+    // Tells the watchers that the list changed: at once, or, while the journal's writes are
+    // batched (a folder sync), after the batch's next commit, so a long run of writes is published
+    // once per commit and not once per record. The list itself is current at once.
+    void announce();
     DatabaseService &m_db;
     QString m_tag;
 
@@ -47,4 +51,5 @@ private:
 
     std::optional<QString> m_lastRoot;
     bool m_loaded = false;
+    bool m_announcePending = false;
 };

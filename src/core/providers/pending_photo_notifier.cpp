@@ -10,7 +10,7 @@ PendingPhotoNotifier::PendingPhotoNotifier(DatabaseService &db, QObject *parent)
 void PendingPhotoNotifier::publish(QList<PendingPhoto> next)
 {
     m_photos = std::move(next);
-    Q_EMIT changed();
+    announce();
 }
 
 QCoro::Task<void> PendingPhotoNotifier::loadPendingPhotos()
@@ -25,9 +25,8 @@ QCoro::Task<void> PendingPhotoNotifier::addPendingPhoto(PendingPhoto photo)
 {
     QCoro::Task<void> saving = m_db.savePendingPhoto(photo);
     co_await saving;
-    QList<PendingPhoto> next = m_photos;
-    next.append(photo);
-    publish(std::move(next));
+    m_photos.append(photo);
+    announce();
     Log::info(kTag, QStringLiteral("Added pending photo: ") + photo.imagePath);
 }
 
@@ -35,11 +34,7 @@ QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id)
 {
     QCoro::Task<void> deleting = m_db.deletePendingPhoto(id);
     co_await deleting;
-    QList<PendingPhoto> next;
-    for (const PendingPhoto &p : std::as_const(m_photos)) {
-        if (p.id != id)
-            next.append(p);
-    }
-    publish(std::move(next));
+    m_photos.removeIf([&](const PendingPhoto &p) { return p.id == id; });
+    announce();
     Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
 }

@@ -5,6 +5,11 @@
 // when read after its inputs changed, never on every read. `changed()` tells the screens, at most
 // once per `notifyInterval`, so a sync that stores a catch every few milliseconds does not make
 // them rebuild for each one.
+//
+// Off the UI thread (setComputeOffThread, as the application runs): once they have values, a
+// change is computed on a worker from copies of the lists, and `changed()` is sent when the new
+// values are in; a read meanwhile gives the previous values, and only the latest computation
+// counts.
 
 #include <QList>
 #include <QObject>
@@ -48,6 +53,7 @@ public:
 
     // The current time of the month chart (tests set a fixed one).
     void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
+    void setComputeOffThread(bool offThread);
 
 Q_SIGNALS:
     void changed();
@@ -55,6 +61,7 @@ Q_SIGNALS:
     void monthTurned();
 
 private:
+    void notify();
     CatchNotifier &m_catches;
     FishingTripNotifier &m_trips;
     QTimer *m_notify;
@@ -65,4 +72,6 @@ private:
     DerivedValue<CatchCharts> m_charts;
     std::pair<int, int> m_chartsMonth{0, 0};
     std::map<QString, std::unique_ptr<DerivedValue<bool>>> m_isPb;
+    bool m_offThread = false;
+    quint64 m_generation = 0;
 };

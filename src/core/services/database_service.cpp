@@ -48,6 +48,7 @@ QCoro::Task<void> DatabaseService::configure(QString root)
         throw std::runtime_error(QStringLiteral("Could not create the library folder %1").arg(library).toStdString());
     ++m_generation;
     m_db = JournalDatabase::forPath(QDir(library).filePath(QStringLiteral("journal.db")));
+    m_db->setBatchCommitHook([this] { batchCommitted(); });
     Log::info(kTag, QStringLiteral("Configured with path: ") + root);
     co_await _migrateLegacyJsonIfPresent(root);
 }
@@ -219,6 +220,21 @@ QCoro::Task<void> DatabaseService::clearAll()
         Log::info(kTag, QStringLiteral("All data cleared"));
     }
     co_return;
+}
+
+void DatabaseService::onBatchCommitted(QObject *context, std::function<void()> listener)
+{
+    m_commitListeners.emplace_back(QPointer<QObject>(context), std::move(listener));
+}
+
+void DatabaseService::batchCommitted()
+{
+    std::erase_if(m_commitListeners, [](const auto &entry) { return entry.first.isNull(); });
+    // A listener may register another; the ones of this commit are those present now.
+    const auto listeners = m_commitListeners;
+    for (const auto &[context, listener] : listeners)
+        if (context)
+            listener();
 }
 
 DatabaseService::WriteBatch::WriteBatch(DatabaseService &service) : m_service(service), m_generation(service.m_generation)

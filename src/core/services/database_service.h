@@ -9,6 +9,8 @@
 // awaited; in particular a save assigns the id on the caller's object before it returns.
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -16,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/journal_database.h"
 #include "models/catch.h"
@@ -86,6 +90,10 @@ public:
     QCoro::Task<void> clearAll();
 
     bool isConfigured() const { return bool(m_db); }
+    // Whether the journal's writes are batched now (a WriteBatch is open on this database).
+    bool isBatching() const { return m_db && m_db->inBatch(); }
+    // Runs `listener` after every commit of a write batch, for as long as `context` lives.
+    void onBatchCommitted(QObject *context, std::function<void()> listener);
     std::optional<QString> root() const { return m_root; }
     // <root>/Lunkerlog, or empty while not configured.
     QString libraryPath() const;
@@ -126,6 +134,7 @@ public:
     };
 
 private:
+    void batchCommitted();
     static void throwIfInvalid(const QList<ValidationFailure> &failures, const QString &kind);
     static QString newId();
 
@@ -135,4 +144,5 @@ private:
     int m_quarantined = 0;
     quint64 m_generation = 0; // bumped whenever another database is opened
     LegacyImportReport m_lastImport;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_commitListeners;
 };

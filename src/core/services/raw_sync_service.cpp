@@ -1,6 +1,7 @@
 #include "services/raw_sync_service.h"
 
 #include "media/photo_files.h"
+#include "media/thumbnail_writer.h"
 
 #include "domain/photo_grouping.h"
 #include "exceptions/validation_exception.h"
@@ -246,6 +247,8 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
     }
     // Ends the batch: commits what it holds (after an error too: what was stored stays stored).
     run->writes.reset();
+    if (m_thumbnails && run->report.cancelled)
+        m_thumbnails->cancel();
     if (!failure)
         co_return run->report;
     QCoro::Task<void> recovering = recover(run);
@@ -434,6 +437,8 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
         photo.date = result.dateTime;
         QCoro::Task<void> adding = run->pending->addPendingPhoto(photo);
         co_await adding;
+        if (m_thumbnails)
+            m_thumbnails->enqueue({m_library.libraryFilePath(relative)});
         ++report.pendingPhotos;
         run->pendingIds.append(id);
         knownPaths.insert(relative);
@@ -518,8 +523,15 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
         }
         try {
             QCoro::Task<std::optional<Catch>> adding = run->catches->addCatch(c);
-            if (co_await adding)
+            if (co_await adding) {
                 run->catchIds.append(c.id);
+                if (m_thumbnails) {
+                    QStringList files;
+                    for (const QString &p : std::as_const(paths))
+                        files.append(m_library.libraryFilePath(p));
+                    m_thumbnails->enqueue(files);
+                }
+            }
         } catch (const ValidationException &e) {
             Log::warn(kTag, QStringLiteral("Skipping group that fails validation: ") + firstName, e.message());
             continue;

@@ -18,6 +18,7 @@ class DatabaseService;
 class FishingTripNotifier;
 class PendingPhotoNotifier;
 class PhotoLibraryService;
+class ThumbnailWriter;
 
 struct SyncProgress {
     int total = 0;
@@ -82,6 +83,10 @@ public:
     QCoro::Task<SyncReport> sync(CatchNotifier *catches, QString folder, PendingPhotoNotifier *pending,
                                  FishingTripNotifier *trips, ProgressSink onProgress, bool recursive = false);
 
+    // Thumbnails of the photos each run adds are queued there (not owned; may be null). A
+    // cancelled run drops the thumbnails still queued.
+    void setThumbnailWriter(ThumbnailWriter *writer) { m_thumbnails = writer; }
+
     static QString titleFromFilename(const QString &name);
     // The photos (.jpg, .jpeg, .png, .heic, .heif in any case) directly inside `folder`, in listing
     // order; with `recursive`, those of its sub-folders too (see media::listPhotoFiles).
@@ -95,4 +100,5 @@ private:
     DatabaseService &m_db;
     PhotoLibraryService &m_library;
     std::chrono::milliseconds m_slowExif;
+    ThumbnailWriter *m_thumbnails = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "media/thumbnail_writer.h"
 #include "photo_fixtures.h"
 #include "providers/catch_notifier.h"
 #include "providers/fishing_trip_notifier.h"
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void laterSyncFetchesMissingWeather();
     void rerunAfterInterruptionCompletesTheLibrary();
     void copiesCutShortAreNeverTakenOver();
+    void publishesOncePerCommittedBatch();
+    void thumbnailsAreWrittenAndCancelledWithTheRun();
 
 private:
     QString makeSampleFolder(const QString &folder);
@@ -732,6 +735,115 @@ void TestFolderSync::copiesCutShortAreNeverTakenOver()
     QVERIFY(!j.catches.catches().first().imagePaths.first().endsWith(".part"));
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
+}
+
+// The holders tell their watchers once per commit of the run's writes, not once per record; the
+// lists they publish are then what the journal holds.
+void TestFolderSync::publishesOncePerCommittedBatch()
+{
+    const QString folder = m_dir.filePath("batch-camera");
+    for (int i = 0; i < 24; ++i)
+        writeJpeg(folder + QStringLiteral("/b%1.jpg").arg(i),
+                  {kLat + i * 0.1, kLon, DateTime::local(2024, 6, 1 + i % 3, 6 + i / 3), 100 + i});
+    for (int i = 0; i < 3; ++i)
+        writeJpeg(folder + QStringLiteral("/p%1.jpg").arg(i), {std::nullopt, std::nullopt, std::nullopt, 200 + i});
+    Journal j(m_dir.filePath("batch"), m_server.baseUrl());
+    int commits = 0;
+    j.db.onBatchCommitted(this, [&] { ++commits; });
+    QSignalSpy catches(&j.catches, &JournalHolder::changed);
+    QSignalSpy trips(&j.trips, &JournalHolder::changed);
+    QSignalSpy pending(&j.pending, &JournalHolder::changed);
+    QList<qsizetype> published;
+    connect(&j.catches, &JournalHolder::changed, this, [&] { published.append(j.catches.catches().size()); });
+    j.run(folder);
+
+    QCOMPARE(j.catches.catches().size(), 24);
+    QVERIFY(commits >= 1);
+    QVERIFY2(catches.size() >= 1 && catches.size() <= commits, qPrintable(QString("%1 for %2").arg(catches.size()).arg(commits)));
+    QVERIFY(pending.size() >= 1 && pending.size() <= commits);
+    // The trips are made and then given their weather: still once per commit, not per trip.
+    QVERIFY(trips.size() >= 1 && trips.size() <= commits + 3);
+    QCOMPARE(published.last(), 24);
+    QCOMPARE(blockingWait(j.db.getAllCatches()).size(), 24);
+    QCOMPARE(j.pending.photos().size(), 3);
+
+    // Outside a run a change is told at once.
+    Catch edited = j.catches.catches().first();
+    edited.title = QStringLiteral("Edited");
+    const qsizetype before = catches.size();
+    blockingWait(j.catches.updateCatch(edited));
+    QCOMPARE(catches.size(), before + 1);
+}
+
+// Every photo an import adds gets its normal and large thumbnails in the background; a cancelled
+// import drops the thumbnails still queued and leaves no half-written file.
+void TestFolderSync::thumbnailsAreWrittenAndCancelledWithTheRun()
+{
+    QTemporaryDir cacheDir;
+    const ThumbnailCache cache(cacheDir.filePath("thumbnails"));
+    const QString folder = m_dir.filePath("thumb-camera");
+    for (int i = 0; i < 4; ++i)
+        writeJpeg(folder + QStringLiteral("/t%1.jpg").arg(i),
+                  {kLat + i, kLon, DateTime::local(2024, 7, 1, 6 + i), 300 + i, QSize(640, 480)});
+    writeJpeg(folder + QStringLiteral("/t-pending.jpg"), {std::nullopt, std::nullopt, std::nullopt, 310, QSize(480, 640)});
+    {
+        Journal j(m_dir.filePath("thumbs"), m_server.baseUrl());
+        ThumbnailWriter writer(cache);
+        j.sync.setThumbnailWriter(&writer);
+        j.run(folder);
+        QVERIFY(writer.waitForDone(20000));
+        QCOMPARE(writer.written(), 5);
+        QStringList photos;
+        for (const Catch &c : j.catches.catches())
+            for (const QString &p : c.imagePaths)
+                photos.append(j.library.libraryFilePath(p));
+        photos.append(j.library.libraryFilePath(j.pending.photos().first().imagePath));
+        QCOMPARE(photos.size(), 5);
+        for (const QString &photo : std::as_const(photos)) {
+            for (int flavour : ThumbnailWriter::importFlavours()) {
+                const QImage thumb(cache.thumbnailPath(photo, flavour));
+                QCOMPARE(std::max(thumb.width(), thumb.height()), ThumbnailCache::kFlavours[flavour].size);
+            }
+        }
+    }
+
+    QTemporaryDir cancelCache;
+    const ThumbnailCache cancelled(cancelCache.filePath("thumbnails"));
+    const QString many = m_dir.filePath("thumb-many");
+    for (int i = 0; i < 12; ++i)
+        writeJpeg(many + QStringLiteral("/u%1.jpg").arg(i), {std::nullopt, std::nullopt, std::nullopt, 400 + i, QSize(1600, 1200)});
+    Journal j(m_dir.filePath("thumbs-cancel"), m_server.baseUrl());
+    ThumbnailWriter writer(cancelled, 1);
+    j.sync.setThumbnailWriter(&writer);
+    connect(&j.notifier, &SyncNotifier::stateChanged, this, [&] {
+        if (j.notifier.state().processed == 8)
+            j.notifier.cancel();
+    });
+    j.run(many);
+    QVERIFY(j.notifier.lastReport().cancelled);
+    QVERIFY(writer.waitForDone(20000));
+    QCOMPARE(writer.pending(), 0);
+    QCOMPARE(writer.written() + writer.skipped(), 8); // the pending photos stored before the cancel
+    int files = 0;
+    QDirIterator it(cancelCache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QVERIFY2(file.endsWith(".png"), qPrintable(file)); // no temporary file left
+        QVERIFY2(!QImage(file).isNull(), qPrintable(file));
+        ++files;
+    }
+    QCOMPARE(files, 2 * writer.written());
+
+    // What is queued behind the one thumbnail being written is dropped at once.
+    QStringList queued;
+    for (int i = 0; i < 12; ++i)
+        queued.append(many + QStringLiteral("/u%1.jpg").arg(i));
+    ThumbnailWriter busy(ThumbnailCache(cancelCache.filePath("busy")), 1);
+    busy.enqueue(queued);
+    busy.cancel();
+    QVERIFY(busy.waitForDone(20000));
+    QVERIFY(busy.skipped() >= 11);
+    QCOMPARE(busy.written() + busy.skipped(), 12);
 }
 
 QTEST_MAIN(TestFolderSync)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void nearbyVenues();
     void nearestVenueName();
     void clustering();
+    void clusterGridEqualsDefinition();
     void prefilterEqualsDefinition();
     void nearNoVenueEqualsDefinition();
     void nearnessAgreesWithRoundedGeodesic();
@@ -162,6 +163,51 @@ void TestSpatial::clustering()
     QCOMPARE(roundedDistanceKm(b.latitude, b.longitude, c.latitude, c.longitude), 1);
     QCOMPARE(clusterLocations({a, b, c}), (QList<GeoPosition>{a, c}));
     QVERIFY(clusterLocations({}).isEmpty());
+}
+
+// The grid gives the pairwise rule's clusters: dense spots, positions on both sides of the 1.5 km
+// edge, the date line, near a pole, and positions no grid can place; also when built in steps.
+void TestSpatial::clusterGridEqualsDefinition()
+{
+    std::mt19937_64 rng(20261218);
+    std::uniform_real_distribution<double> uni(0, 1);
+    QList<GeoPosition> positions;
+    QList<GeoPosition> spots;
+    for (int i = 0; i < 300; ++i)
+        spots.append({52 + 2 * uni(rng), -9.5 + 2 * uni(rng)});
+    spots.append({10, 179.995});
+    spots.append({-10, -179.99});
+    spots.append({84.99, 20});
+    spots.append({88.5, 120});
+    spots.append({-89.9, 0});
+    for (int i = 0; i < 6000; ++i) {
+        const GeoPosition &spot = spots[int(uni(rng) * spots.size())];
+        const double kind = uni(rng);
+        if (kind < 0.3)
+            positions.append(spot); // the same spot again
+        else if (kind < 0.7)
+            positions.append(offset(spot.latitude, spot.longitude, 360 * uni(rng), 1.3 + 0.4 * uni(rng)));
+        else
+            positions.append(offset(spot.latitude, spot.longitude, 360 * uni(rng), 8 * uni(rng)));
+    }
+    positions.insert(100, {53.0, 200.0});
+    positions.insert(3000, {std::nan(""), -8.0});
+    positions.append({95.0, 10.0});
+
+    const QList<GeoPosition> expected = clusterLocationsBruteForce(positions);
+    // A position that is not a number, or off the globe, joins the first cluster (its distance counts as 0).
+    QVERIFY2(expected.size() > 100 && expected.size() < positions.size() / 2, qPrintable(QString::number(expected.size())));
+    QCOMPARE(clusterLocations(positions), expected);
+
+    LocationClusters steps;
+    QList<GeoPosition> prefix;
+    for (int i = 0; i < positions.size(); ++i) {
+        steps.add(positions[i]);
+        prefix.append(positions[i]);
+        if (i == 999 || i == 2999)
+            QCOMPARE(steps.positions(), clusterLocationsBruteForce(prefix));
+    }
+    QCOMPARE(steps.positions(), expected);
 }
 
 void TestSpatial::prefilterEqualsDefinition()

@@ -21,6 +21,8 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <random>
+
 namespace {
 
 Venue venue(const QString &name, qint64 ranking = 0, const QString &region = "Clare", VenueType type = VenueType::lake,
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void listNotifierLoadsOnNewRoot();
     void listNotifierLoadKeepsOverlappingWrites();
     void derivedStateFollowsInputs();
+    void derivedStateStepsEqualRecomputation();
     void viewportDropsStaleAnswers();
     void viewportResetOnRootChange();
     void firstRunPrompt();
@@ -362,6 +365,112 @@ void TestVenueState::derivedStateFollowsInputs()
     const QList<Catch> sorted = derived.filteredVenueCatchesOf(list.venues()[0]);
     QCOMPARE(sorted.size(), 2);
     QCOMPARE(sorted[0].weightGrams, std::optional<double>(2000));
+}
+
+// The derived state follows appends, edits, removals, insertions, reloads and venue changes in
+// steps; after every step it equals the values computed afresh from the definitions (the
+// brute-force matching and clustering): catches at venue centres, either side of the 2 km and
+// 10 km edges, inside outlines and far from every venue.
+void TestVenueState::derivedStateStepsEqualRecomputation()
+{
+    QTemporaryDir dir;
+    OfflineStore offline;
+    VenueStorageService &store = offline.store;
+    blockingWait(store.configure(dir.path()));
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> uni(0, 1);
+    const auto offset = [](double lat, double lng, double azimuth, double km) {
+        GeoPosition p;
+        GeographicLib::Geodesic::WGS84().Direct(lat, lng, azimuth, km * 1000, p.latitude, p.longitude);
+        return p;
+    };
+    for (int i = 0; i < 60; ++i) {
+        Venue v = venue(QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')), i % 7, "Clare", VenueType::lake,
+                        52.5 + uni(rng), -9 + 1.5 * uni(rng));
+        if (i % 3 == 0) {
+            BoundaryPoints outline;
+            for (int k = 0; k < 8; ++k) {
+                const GeoPosition p = offset(v.latitude, v.longitude, k * 45, 1 + 4 * uni(rng));
+                outline.append({p.latitude, p.longitude});
+            }
+            v.boundaryPoints = outline;
+        }
+        blockingWait(store.save(v));
+    }
+    VenueListNotifier list(store);
+    blockingWait(list.loadVenues());
+    VenueFilterState filters;
+    VenueCatchFilterState catchFilters;
+    VenueDerivedState derived(list, filters, catchFilters);
+
+    int made = 0;
+    const auto randomCatch = [&] {
+        const Venue &v = list.venues()[int(uni(rng) * list.venues().size())];
+        const double kind = uni(rng);
+        GeoPosition p{v.latitude, v.longitude}; // 0 km
+        if (kind < 0.3)
+            p = offset(v.latitude, v.longitude, 360 * uni(rng), uni(rng) < 0.5 ? 2.45 + 0.1 * uni(rng) : 1 + uni(rng));
+        else if (kind < 0.5)
+            p = offset(v.latitude, v.longitude, 360 * uni(rng), 10.4 + 0.2 * uni(rng));
+        else if (kind < 0.75)
+            p = {40 + 2 * uni(rng), 2 * uni(rng)}; // far from every venue
+        Catch c = catchAt(p.latitude, p.longitude, DateTime::local(2020 + int(uni(rng) * 5), 1 + int(uni(rng) * 12), 1));
+        c.id = QStringLiteral("c%1").arg(made++);
+        return c;
+    };
+    const auto ids = [](const QList<Catch> &catches) {
+        QStringList out;
+        for (const Catch &c : catches)
+            out.append(c.id);
+        return out;
+    };
+
+    QList<Catch> catches;
+    for (int step = 0; step < 80; ++step) {
+        const double op = uni(rng);
+        if (op < 0.35 || catches.size() < 5) {
+            for (int k = 0, n = 1 + int(uni(rng) * 20); k < n; ++k)
+                catches.append(randomCatch());
+        } else if (op < 0.55) {
+            const int at = int(uni(rng) * catches.size());
+            const Catch moved = randomCatch();
+            catches[at].latitude = moved.latitude;
+            catches[at].longitude = moved.longitude;
+            catches[at].date = uni(rng) < 0.5 ? moved.date : catches[at].date;
+            catches[at].title = QStringLiteral("edited");
+        } else if (op < 0.7) {
+            catches.removeAt(int(uni(rng) * catches.size()));
+        } else if (op < 0.8) {
+            catches.insert(int(uni(rng) * catches.size()), randomCatch());
+        } else if (op < 0.85) {
+            std::shuffle(catches.begin(), catches.end(), rng); // a reload in another order
+        } else if (op < 0.9) {
+            Venue v = list.venues()[int(uni(rng) * list.venues().size())];
+            v.latitude += 0.05;
+            blockingWait(list.upsertVenue(v));
+        } else {
+            filters.setWithCatchesFilter(!filters.filters().withCatches);
+        }
+        derived.setCatches(catches);
+
+        const QList<Venue> &venues = list.venues();
+        for (int v = 0; v < venues.size(); ++v) {
+            if (ids(derived.venueCatchesAt(v)) != ids(venueCatches(venues[v], catches)))
+                QFAIL(qPrintable(QStringLiteral("step %1: catches of %2 differ").arg(step).arg(venues[v].name)));
+        }
+        QList<GeoPosition> unmatched;
+        for (const Catch &c : std::as_const(catches))
+            if (findNearbyVenues(venues, c.latitude, c.longitude).isEmpty())
+                unmatched.append({c.latitude, c.longitude});
+        QCOMPARE(derived.unmatchedCatchLocations(), clusterLocationsBruteForce(unmatched));
+        QCOMPARE(names(derived.recentVenues()),
+                 names(venues, recentVenueIndices(venues, catches, venueCatchIndices(venues, catches))));
+        VenueDerivedState fresh(list, filters, catchFilters);
+        fresh.setCatches(catches);
+        QCOMPARE(names(derived.filteredVenues()), names(fresh.filteredVenues()));
+    }
+    QVERIFY(derived.unmatchedCatchLocations().size() > 1);
+    QVERIFY(!derived.recentVenues().isEmpty());
 }
 
 void TestVenueState::viewportDropsStaleAnswers()

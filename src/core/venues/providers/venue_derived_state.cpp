@@ -4,35 +4,218 @@
 #include "venues/providers/venue_filter_state.h"
 #include "venues/providers/venue_list_notifier.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What the matches of a catch depend on; a catch whose position and date are unchanged keeps them.
+bool sameMatchInputs(const Catch &a, const Catch &b)
+{
+    return a.latitude == b.latitude && a.longitude == b.longitude && a.date == b.date;
+}
+
+} // namespace
+
 VenueDerivedState::VenueDerivedState(const VenueListNotifier &venues, const VenueFilterState &filters,
                                      const VenueCatchFilterState &catchFilters, QObject *parent)
     : QObject(parent), m_venues(venues), m_filters(filters), m_catchFilters(catchFilters)
 {
-    connect(&venues, &VenueListNotifier::venuesChanged, this, &VenueDerivedState::recomputeMatches);
+    connect(&venues, &VenueListNotifier::venuesChanged, this, &VenueDerivedState::venuesChanged);
     connect(&filters, &VenueFilterState::changed, this, &VenueDerivedState::recomputeFiltered);
     connect(&catchFilters, &VenueCatchFilterState::changed, this, &VenueDerivedState::venueCatchFiltersChanged);
-    recomputeMatches();
+    venuesChanged();
 }
 
-void VenueDerivedState::setCatches(QList<Catch> catches)
-{
-    m_catches = std::move(catches);
-    recomputeMatches();
-}
+VenueDerivedState::~VenueDerivedState() = default;
 
-void VenueDerivedState::recomputeMatches()
+VenueDerivedState::Match VenueDerivedState::matchPosition(double latitude, double longitude) const
 {
     const QList<Venue> &venues = m_venues.venues();
-    m_catchIndices = venueCatchIndices(venues, m_catches);
-    m_recentIndices = recentVenueIndices(venues, m_catches, m_catchIndices);
-    m_recent.clear();
-    for (int i : m_recentIndices)
-        m_recent.append(venues[i]);
+    Match match;
+    m_catchIndex->forEachCandidate(latitude, longitude, [&](int v) {
+        if (isNearVenue(venues[v], latitude, longitude, kVenueCatchKm))
+            match.venues.push_back(v);
+    });
+    std::sort(match.venues.begin(), match.venues.end());
+    // A venue within the catch distance is within the nearby distance as well.
+    match.nearNone = match.venues.empty();
+    if (match.nearNone) {
+        m_nearbyIndex->forEachCandidate(latitude, longitude, [&](int v) {
+            if (match.nearNone && isNearVenue(venues[v], latitude, longitude, kNearbyVenueKm))
+                match.nearNone = false;
+        });
+    }
+    return match;
+}
+
+void VenueDerivedState::venuesChanged()
+{
+    const QList<Venue> &venues = m_venues.venues();
+    m_catchIndex = std::make_unique<VenueSpatialIndex>(venues, kVenueCatchKm);
+    m_nearbyIndex = std::make_unique<VenueSpatialIndex>(venues, kNearbyVenueKm);
     m_species = venueFishSpecies(venues);
     m_regions = venueRegions(venues);
-    m_unmatched = ::unmatchedCatchLocations(venues, m_catches);
+    matchAll();
+    refreshRecent();
     Q_EMIT venueCatchesChanged();
     recomputeFiltered();
+}
+
+void VenueDerivedState::matchAll()
+{
+    const int venueCount = int(m_venues.venues().size());
+    m_catchIndices = QList<QList<int>>(venueCount);
+    m_latest.assign(size_t(venueCount), std::nullopt);
+    m_nearNone.assign(size_t(m_catches.size()), true);
+    // Catches are often taken at one spot: each distinct position is matched once.
+    QHash<QPair<double, double>, Match> seen;
+    for (int i = 0; i < m_catches.size(); ++i) {
+        const Catch &c = m_catches[i];
+        Match own;
+        const Match *match = &own;
+        if (std::isnan(c.latitude) || std::isnan(c.longitude)) {
+            own = matchPosition(c.latitude, c.longitude); // not a number never equals itself
+        } else {
+            const auto key = qMakePair(c.latitude, c.longitude);
+            auto it = seen.find(key);
+            if (it == seen.end())
+                it = seen.insert(key, matchPosition(c.latitude, c.longitude));
+            match = &*it;
+        }
+        for (int v : match->venues)
+            m_catchIndices[v].append(i);
+        m_nearNone[size_t(i)] = match->nearNone;
+    }
+    for (int v = 0; v < venueCount; ++v)
+        refreshLatest(v);
+    rebuildClusters();
+}
+
+void VenueDerivedState::rebuildClusters()
+{
+    m_clusters.clear();
+    for (int i = 0; i < m_catches.size(); ++i)
+        if (m_nearNone[size_t(i)])
+            m_clusters.add({m_catches[i].latitude, m_catches[i].longitude});
+}
+
+void VenueDerivedState::refreshLatest(int venue)
+{
+    std::optional<DateTime> newest;
+    for (int i : std::as_const(m_catchIndices[venue]))
+        if (!newest || m_catches[i].date >= *newest)
+            newest = m_catches[i].date;
+    m_latest[size_t(venue)] = newest;
+}
+
+bool VenueDerivedState::refreshRecent()
+{
+    // Newest first; of venues whose latest catches share a date, the earlier in the list first.
+    QList<int> top;
+    for (int v = 0; v < int(m_latest.size()); ++v) {
+        const std::optional<DateTime> &date = m_latest[size_t(v)];
+        if (!date)
+            continue;
+        qsizetype at = top.size();
+        while (at > 0 && *m_latest[size_t(top[at - 1])] < *date)
+            --at;
+        if (at < 3) {
+            top.insert(at, v);
+            if (top.size() > 3)
+                top.removeLast();
+        }
+    }
+    const QList<Venue> &venues = m_venues.venues();
+    QList<Venue> recent;
+    for (int v : std::as_const(top))
+        recent.append(venues[v]);
+    const bool changed = top != m_recentIndices || recent.size() != m_recent.size();
+    m_recentIndices = top;
+    m_recent = recent;
+    return changed;
+}
+
+void VenueDerivedState::setCatches(QList<Catch> next)
+{
+    const int n0 = int(m_catches.size()), n1 = int(next.size());
+    const int common = std::min(n0, n1);
+    int prefix = 0;
+    while (prefix < common && sameMatchInputs(m_catches[prefix], next[prefix]))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < common - prefix && sameMatchInputs(m_catches[n0 - 1 - suffix], next[n1 - 1 - suffix]))
+        ++suffix;
+    splice(next, prefix, n0 - suffix - prefix, n1 - suffix - prefix);
+}
+
+void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, int inserted)
+{
+    const bool append = removed == 0 && from + inserted == next.size();
+    const int delta = inserted - removed;
+    const int end = from + removed; // first catch after the removed ones, in the old numbering
+    bool unmatchedChanged = false;
+    for (int i = from; i < end; ++i)
+        unmatchedChanged = unmatchedChanged || m_nearNone[size_t(i)];
+
+    // Venues that held a removed catch, or gained one, recompute their latest catch.
+    std::vector<int> touched;
+    bool emptinessChanged = false;
+    if (removed > 0 || (delta != 0 && !append)) {
+        for (int v = 0; v < m_catchIndices.size(); ++v) {
+            QList<int> &list = m_catchIndices[v];
+            if (list.isEmpty() || list.last() < from)
+                continue;
+            const auto first = std::lower_bound(list.begin(), list.end(), from);
+            const auto last = std::lower_bound(first, list.end(), end);
+            const bool lost = first != last;
+            for (auto it = last; it != list.end(); ++it)
+                *it += delta;
+            if (lost) {
+                list.erase(first, last);
+                touched.push_back(v);
+                emptinessChanged = emptinessChanged || list.isEmpty();
+            }
+        }
+    }
+
+    m_catches = next;
+    m_nearNone.erase(m_nearNone.begin() + from, m_nearNone.begin() + end);
+    m_nearNone.insert(m_nearNone.begin() + from, size_t(inserted), true);
+    std::vector<int> appendedUnmatched;
+    for (int i = from; i < from + inserted; ++i) {
+        const Catch &c = m_catches[i];
+        const Match match = matchPosition(c.latitude, c.longitude);
+        m_nearNone[size_t(i)] = match.nearNone;
+        if (match.nearNone) {
+            unmatchedChanged = true;
+            appendedUnmatched.push_back(i);
+        }
+        for (int v : match.venues) {
+            QList<int> &list = m_catchIndices[v];
+            emptinessChanged = emptinessChanged || list.isEmpty();
+            list.insert(std::lower_bound(list.begin(), list.end(), i) - list.begin(), i);
+            touched.push_back(v);
+        }
+    }
+
+    if (append) {
+        for (int i : appendedUnmatched)
+            m_clusters.add({m_catches[i].latitude, m_catches[i].longitude});
+    } else if (unmatchedChanged) {
+        rebuildClusters();
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int v : touched)
+        refreshLatest(v);
+    const bool recentChanged = refreshRecent();
+
+    Q_EMIT venueCatchesChanged();
+    if (recentChanged || (emptinessChanged && m_filters.filters().withCatches))
+        recomputeFiltered();
 }
 
 void VenueDerivedState::recomputeFiltered()
@@ -42,6 +225,7 @@ void VenueDerivedState::recomputeFiltered()
         return i < m_catchIndices.size() && !m_catchIndices[i].isEmpty();
     });
     m_filtered.clear();
+    m_filtered.reserve(order.size());
     for (int i : order)
         m_filtered.append(venues[i]);
     Q_EMIT filteredVenuesChanged();
@@ -61,6 +245,7 @@ QList<Catch> VenueDerivedState::venueCatchesAt(int index) const
     QList<Catch> out;
     if (index < 0 || index >= m_catchIndices.size())
         return out;
+    out.reserve(m_catchIndices[index].size());
     for (int i : m_catchIndices[index])
         out.append(m_catches[i]);
     return out;

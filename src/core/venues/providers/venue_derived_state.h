@@ -1,6 +1,12 @@
 #pragma once
-// Values derived from the venue list, the catch list and the filters; recomputed when they change.
+// Values derived from the venue list, the catch list and the filters. A change of the catch list
+// costs what it changes: the catches that differ from the previous list are matched through the
+// spatial indices of the venues near them, the other catches keep their matches, and the clusters
+// of unmatched catches grow by the catches appended (they are rebuilt, on a grid, only when an
+// unmatched catch changes elsewhere in the list). A change of the venue list matches every catch
+// again.
 
+#include "domain/spatial.h"
 #include "models/catch.h"
 #include "venues/models/venue.h"
 #include "venues/providers/venue_values.h"
@@ -8,6 +14,10 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class VenueCatchFilterState;
 class VenueFilterState;
@@ -18,6 +28,7 @@ class VenueDerivedState : public QObject {
 public:
     VenueDerivedState(const VenueListNotifier &venues, const VenueFilterState &filters,
                       const VenueCatchFilterState &catchFilters, QObject *parent = nullptr);
+    ~VenueDerivedState() override;
 
     // The journal's catch list (wired to the journal state).
     void setCatches(QList<Catch> catches);
@@ -27,7 +38,7 @@ public:
     const QList<Venue> &recentVenues() const { return m_recent; }
     const QStringList &fishSpecies() const { return m_species; }
     const QStringList &regions() const { return m_regions; }
-    const QList<GeoPosition> &unmatchedCatchLocations() const { return m_unmatched; }
+    const QList<GeoPosition> &unmatchedCatchLocations() const { return m_clusters.positions(); }
 
     // Catches of the venue at `index` of the venue list, in catch order.
     QList<Catch> venueCatchesAt(int index) const;
@@ -43,7 +54,20 @@ Q_SIGNALS:
     void venueCatchFiltersChanged();
 
 private:
-    void recomputeMatches();
+    struct Match {
+        std::vector<int> venues; // indices into the venue list, ascending
+        bool nearNone = true;    // no venue within the nearby distance
+    };
+    Match matchPosition(double latitude, double longitude) const;
+    void venuesChanged();
+    void matchAll();
+    // Replaces the catches in [from, from + removed) of the current list by those in
+    // [from, from + inserted) of `next`.
+    void splice(const QList<Catch> &next, int from, int removed, int inserted);
+    void rebuildClusters();
+    void refreshLatest(int venue);
+    // True when the recent venues changed.
+    bool refreshRecent();
     void recomputeFiltered();
     int indexOf(const Venue &venue) const;
 
@@ -51,11 +75,15 @@ private:
     const VenueFilterState &m_filters;
     const VenueCatchFilterState &m_catchFilters;
     QList<Catch> m_catches;
-    QList<QList<int>> m_catchIndices;
+    std::unique_ptr<VenueSpatialIndex> m_catchIndex;  // catches of a venue
+    std::unique_ptr<VenueSpatialIndex> m_nearbyIndex; // nearby venues of a catch
+    QList<QList<int>> m_catchIndices;                 // per venue, ascending catch indices
+    std::vector<bool> m_nearNone;                     // per catch
+    LocationClusters m_clusters;
+    std::vector<std::optional<DateTime>> m_latest; // per venue, the date of its latest catch
     QList<int> m_recentIndices;
     QList<Venue> m_recent;
     QList<Venue> m_filtered;
     QStringList m_species;
     QStringList m_regions;
-    QList<GeoPosition> m_unmatched;
 };
