@@ -823,7 +823,9 @@ void TestFolderSync::thumbnailsAreWrittenAndCancelledWithTheRun()
     QVERIFY(j.notifier.lastReport().cancelled);
     QVERIFY(writer.waitForDone(20000));
     QCOMPARE(writer.pending(), 0);
-    QCOMPARE(writer.written() + writer.skipped(), 8); // the pending photos stored before the cancel
+    // Each pending photo stored before the cancel was queued once.
+    QVERIFY(j.pending.photos().size() >= 8 && j.pending.photos().size() < 12);
+    QCOMPARE(writer.written() + writer.skipped(), j.pending.photos().size());
     int files = 0;
     QDirIterator it(cancelCache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -185,9 +185,23 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
     m_nearNone.erase(m_nearNone.begin() + from, m_nearNone.begin() + end);
     m_nearNone.insert(m_nearNone.begin() + from, size_t(inserted), true);
     std::vector<int> appendedUnmatched;
+    // A load or a long run of new catches often repeats a spot: each is matched once.
+    QHash<QPair<double, double>, Match> seen;
     for (int i = from; i < from + inserted; ++i) {
         const Catch &c = m_catches[i];
-        const Match match = matchPosition(c.latitude, c.longitude);
+        Match own;
+        const Match *found = nullptr;
+        if (!std::isnan(c.latitude) && !std::isnan(c.longitude)) {
+            const auto key = qMakePair(c.latitude, c.longitude);
+            auto it = seen.find(key);
+            if (it == seen.end())
+                it = seen.insert(key, matchPosition(c.latitude, c.longitude));
+            found = &*it;
+        } else {
+            own = matchPosition(c.latitude, c.longitude);
+            found = &own;
+        }
+        const Match &match = *found;
         m_nearNone[size_t(i)] = match.nearNone;
         if (match.nearNone) {
             unmatchedChanged = true;
