@@ -108,6 +108,7 @@ public:
     // damaged EXIF block and std::out_of_range for a position tag with fewer than three values.
     static QCoro::Task<ExifResult> extractAll(QString path);
 
-private:
+    // The second half of extractAll, on the awaiting thread: writes the log lines of a read and
+    // raises its failure, or gives its result.
     static ExifResult finish(const Extraction &extraction);
 };

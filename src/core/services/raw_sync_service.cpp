@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -369,6 +371,29 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
     // one; they are committed as the run goes, and what was stored before an error stays stored.
     run->writes = std::make_unique<DatabaseService::WriteBatch>(m_db);
 
+    // The EXIF blocks of the next files are read ahead on workers while one file is handled; the
+    // files are still handled one after another, in order, so a run waits for the disk and the
+    // workers once rather than once per file.
+    struct TimedRead {
+        ExifService::Extraction extraction;
+        qint64 ms = 0;
+    };
+    const int readAhead = std::max(4, QThread::idealThreadCount() * 2);
+    std::deque<QFuture<TimedRead>> reads;
+    int nextRead = 0;
+    const auto readAheadTo = [&](int until) {
+        while (nextRead < std::min(total, until)) {
+            reads.push_back(QtConcurrent::run([path = files[nextRead]] {
+                QElapsedTimer timer;
+                timer.start();
+                TimedRead read{ExifService::read(path), 0};
+                read.ms = timer.elapsed();
+                return read;
+            }));
+            ++nextRead;
+        }
+    };
+
     QList<PhotoImportEntry> importList;
     for (int i = 0; i < total; ++i) {
         const QString file = files[i];
@@ -379,19 +404,20 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
         }
         Log::info(kTag, QStringLiteral("Processing: ") + name);
 
-        QElapsedTimer exifTimer;
-        exifTimer.start();
+        readAheadTo(i + readAhead);
+        QFuture<TimedRead> reading = reads.front();
+        reads.pop_front();
+        const TimedRead read = co_await reading;
         ExifResult result;
         try {
-            QCoro::Task<ExifResult> reading = ExifService::extractAll(file);
-            result = co_await reading;
+            result = ExifService::finish(read.extraction);
         } catch (const std::exception &e) {
             // An unreadable EXIF block is a photo without a position, not the end of the run.
             Log::warn(kTag, QStringLiteral("Could not read EXIF of ") + name + QStringLiteral(", saving as pending"), e);
             result = ExifResult{};
         }
         const std::optional<ExifData> exif = ExifData::fromResult(result);
-        const qint64 exifMs = exifTimer.elapsed();
+        const qint64 exifMs = read.ms;
         if (exifMs > m_slowExif.count())
             Log::warn(kTag, QStringLiteral("Slow EXIF extraction: ") + name + QStringLiteral(" took ") +
                                 QString::number(exifMs) + QStringLiteral("ms"));
