@@ -10,6 +10,9 @@
 //     with the classic 160 × 120 Exif thumbnail of cameras (cards show it, enlarged, until the
 //     photo is decoded: printed when every visible card shows a photo or a preview), and with a
 //     512 × 384 preview as phones store (large enough for a card: no 12-megapixel decode);
+//   - the decode floor of the cold case opened at once, in the same run: the photos of the visible
+//     cards decoded at card size in parallel on every core with nothing else running, and the
+//     ratio grid / floor (target <= 1.5);
 //   - the longest UI-thread stall while the grid is scrolled from top to bottom (target ≤ 50 ms),
 //     measured by a 1 ms timer on the UI thread (photos without previews).
 // Without arguments it makes the photos and a thumbnail cache folder, then runs itself for each
@@ -20,7 +23,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -30,6 +35,9 @@
 #include "app_fixture.h"
 #include "frame_waiter.h"
 #include "large_library.h"
+#include "media/photo_decoder.h"
+
+#include <QtConcurrent/QtConcurrentMap>
 
 Q_IMPORT_QML_PLUGIN(LunkerlogPlugin)
 
@@ -222,6 +230,8 @@ int main(int argc, char **argv)
                 kCatches, kDays, kPhotos, static_cast<long long>(making.elapsed()));
     std::fflush(stdout);
 
+    int lastShown = 0;
+    qint64 lastFirstFrame = -1;
     auto run = [&](const QString &photos, const QString &phase, bool scroll) {
         if (phase != QLatin1String("warm")) {
             QDir(cache).removeRecursively();
@@ -231,23 +241,52 @@ int main(int argc, char **argv)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
         child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
         QStringList childArgs{QStringLiteral("--phase"), phase, QStringLiteral("--photos"), photos};
         if (scroll)
             childArgs << QStringLiteral("--scroll");
         child.start(app.applicationFilePath(), childArgs);
-        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        const bool ok = child.waitForFinished(300000) && child.exitCode() == 0;
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        std::fputs(qPrintable(out), stdout);
+        std::fputs(child.readAllStandardError().constData(), stderr);
+        std::fflush(stdout);
+        if (!ok) {
             std::fprintf(stderr, "bench_trips_grid: the %s run failed\n", qPrintable(phase));
             return false;
         }
+        // "… first frame of the grid with its N visible photos: T ms …"
+        static const QRegularExpression figure(QStringLiteral("with its (\\d+) visible photos: (-?\\d+) ms"));
+        const QRegularExpressionMatch m = figure.match(out);
+        lastShown = m.hasMatch() ? m.captured(1).toInt() : 0;
+        lastFirstFrame = m.hasMatch() ? m.captured(2).toLongLong() : -1;
         return true;
+    };
+    // The photos of `count` visible cards (each day has its own photo) decoded at a card's size,
+    // in parallel on every core: what no arrangement of the work can beat.
+    auto decodeFloor = [&](const QString &photos, int count) {
+        QStringList paths;
+        for (int n = 0; n < count; ++n)
+            paths.append(benchlib::photoPath(photos, n % kPhotos));
+        QElapsedTimer floorClock;
+        floorClock.start();
+        QtConcurrent::blockingMap(paths, [](const QString &path) { media::readPhoto(path, QSize(260, 195), nullptr, media::Fit::Cover); });
+        return floorClock.elapsed();
     };
     for (const Kind &kind : kinds) {
         std::printf("  %s:\n", kind.label);
         std::fflush(stdout);
         const bool worst = kind.preview.isEmpty();
-        if (!run(kind.folder, QStringLiteral("cold-at-once"), false) || !run(kind.folder, QStringLiteral("cold"), false) ||
-            !run(kind.folder, QStringLiteral("warm"), worst))
+        if (!run(kind.folder, QStringLiteral("cold-at-once"), false))
+            return 1;
+        const qint64 atOnce = lastFirstFrame;
+        const qint64 floor = decodeFloor(kind.folder, lastShown);
+        std::printf("    decode floor: the %d visible photos decoded at card size on %d cores: %lld ms; grid opened at "
+                    "once / floor = %.2f (target <= 1.5)\n",
+                    lastShown, QThread::idealThreadCount(), static_cast<long long>(floor),
+                    floor > 0 ? double(atOnce) / floor : 0.0);
+        std::fflush(stdout);
+        if (!run(kind.folder, QStringLiteral("cold"), false) || !run(kind.folder, QStringLiteral("warm"), worst))
             return 1;
     }
     return 0;

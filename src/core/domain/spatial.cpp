@@ -289,74 +289,68 @@ bool VenueSpatialIndex::isIndexable(double latitude, double longitude)
     return inRange(latitude, longitude);
 }
 
-int VenueSpatialIndex::row(double latitude) const
+int VenueSpatialIndex::row(double latitude)
 {
     return floorCell(latitude + 90.0);
 }
 
-int VenueSpatialIndex::column(double longitude) const
+int VenueSpatialIndex::column(double longitude)
 {
     return wrapColumn(floorCell(longitude + 180.0));
+}
+
+bool VenueSpatialIndex::cellsOf(const Venue &v, int thresholdKm, std::vector<quint64> &cells)
+{
+    cells.clear();
+    const double latMargin = (thresholdKm + 0.5) / kKmPerDegreeLow * kSafety;
+    if (!inRange(v.latitude, v.longitude) || std::fabs(v.latitude) + latMargin >= 89.0)
+        return false;
+    // Centre box: rows and (wrapping) columns around the centre.
+    const double poleward = (std::fabs(v.latitude) + latMargin) * kPi / 180.0;
+    const double lngMargin = latMargin / std::cos(poleward);
+    const int r0 = row(v.latitude - latMargin), r1 = row(v.latitude + latMargin);
+    const int c0 = floorCell(v.longitude - lngMargin + 180.0), c1 = floorCell(v.longitude + lngMargin + 180.0);
+    qint64 cellCount = qint64(r1 - r0 + 1) * (c1 - c0 + 1);
+    if (c1 - c0 + 1 >= kColumns || cellCount > kMaxCellsPerVenue)
+        return false;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            cells.push_back(cellKey(r, wrapColumn(c)));
+    if (hasVenuePolygon(v)) {
+        // Polygon box in raw coordinates: the crossing rule never holds outside it.
+        double minLat = 90, maxLat = -90, minLng = 180, maxLng = -180;
+        for (const auto &p : *v.boundaryPoints) {
+            if (!inRange(p[0], p[1]))
+                return false;
+            minLat = std::min(minLat, p[0]);
+            maxLat = std::max(maxLat, p[0]);
+            minLng = std::min(minLng, p[1]);
+            maxLng = std::max(maxLng, p[1]);
+        }
+        constexpr double eps = 1e-6;
+        const int pr0 = row(std::max(-90.0, minLat - eps)), pr1 = row(std::min(90.0, maxLat + eps));
+        const int pc0 = floorCell(minLng - eps + 180.0), pc1 = floorCell(maxLng + eps + 180.0);
+        cellCount += qint64(pr1 - pr0 + 1) * (pc1 - pc0 + 1);
+        if (cellCount > kMaxCellsPerVenue)
+            return false;
+        for (int r = pr0; r <= pr1; ++r)
+            for (int c = pc0; c <= pc1; ++c)
+                cells.push_back(cellKey(r, wrapColumn(c)));
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return true;
 }
 
 VenueSpatialIndex::VenueSpatialIndex(const QList<Venue> &venues, int thresholdKm)
     : m_thresholdKm(thresholdKm), m_venueCount(int(venues.size()))
 {
-    const double latMargin = (thresholdKm + 0.5) / kKmPerDegreeLow * kSafety;
     std::vector<quint64> cells;
     for (int index = 0; index < m_venueCount; ++index) {
-        const Venue &v = venues[index];
-        cells.clear();
-        bool always = !inRange(v.latitude, v.longitude) || std::fabs(v.latitude) + latMargin >= 89.0;
-        qint64 cellCount = 0;
-        if (!always) {
-            // Centre box: rows and (wrapping) columns around the centre.
-            const double poleward = (std::fabs(v.latitude) + latMargin) * kPi / 180.0;
-            const double lngMargin = latMargin / std::cos(poleward);
-            const int r0 = row(v.latitude - latMargin), r1 = row(v.latitude + latMargin);
-            const int c0 = floorCell(v.longitude - lngMargin + 180.0), c1 = floorCell(v.longitude + lngMargin + 180.0);
-            cellCount += qint64(r1 - r0 + 1) * (c1 - c0 + 1);
-            if (c1 - c0 + 1 >= kColumns || cellCount > kMaxCellsPerVenue) {
-                always = true;
-            } else {
-                for (int r = r0; r <= r1; ++r)
-                    for (int c = c0; c <= c1; ++c)
-                        cells.push_back(cellKey(r, wrapColumn(c)));
-            }
-        }
-        if (!always && hasVenuePolygon(v)) {
-            // Polygon box in raw coordinates: the crossing rule never holds outside it.
-            double minLat = 90, maxLat = -90, minLng = 180, maxLng = -180;
-            for (const auto &p : *v.boundaryPoints) {
-                if (!inRange(p[0], p[1])) {
-                    always = true;
-                    break;
-                }
-                minLat = std::min(minLat, p[0]);
-                maxLat = std::max(maxLat, p[0]);
-                minLng = std::min(minLng, p[1]);
-                maxLng = std::max(maxLng, p[1]);
-            }
-            if (!always) {
-                constexpr double eps = 1e-6;
-                const int r0 = row(std::max(-90.0, minLat - eps)), r1 = row(std::min(90.0, maxLat + eps));
-                const int c0 = floorCell(minLng - eps + 180.0), c1 = floorCell(maxLng + eps + 180.0);
-                cellCount += qint64(r1 - r0 + 1) * (c1 - c0 + 1);
-                if (cellCount > kMaxCellsPerVenue) {
-                    always = true;
-                } else {
-                    for (int r = r0; r <= r1; ++r)
-                        for (int c = c0; c <= c1; ++c)
-                            cells.push_back(cellKey(r, wrapColumn(c)));
-                }
-            }
-        }
-        if (always) {
+        if (!cellsOf(venues[index], thresholdKm, cells)) {
             m_always.push_back(index);
             continue;
         }
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
         for (quint64 key : cells)
             m_cells[key].push_back(index);
     }

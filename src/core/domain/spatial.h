@@ -86,10 +86,16 @@ public:
                 f(i);
     }
 
-private:
+    // The grid cell of a position the grid can place (see isIndexable).
     static bool isIndexable(double latitude, double longitude);
-    int row(double latitude) const;
-    int column(double longitude) const;
+    static quint64 cellOf(double latitude, double longitude) { return cellKey(row(latitude), column(longitude)); }
+    // The cells a venue is filed under for `thresholdKm`; false when the grid cannot describe the
+    // venue (it is then a candidate for every position).
+    static bool cellsOf(const Venue &venue, int thresholdKm, std::vector<quint64> &cells);
+
+private:
+    static int row(double latitude);
+    static int column(double longitude);
     static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     int m_thresholdKm;

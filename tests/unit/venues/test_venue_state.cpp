@@ -426,7 +426,7 @@ void TestVenueState::derivedStateStepsEqualRecomputation()
     };
 
     QList<Catch> catches;
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 120; ++step) {
         const double op = uni(rng);
         if (op < 0.35 || catches.size() < 5) {
             for (int k = 0, n = 1 + int(uni(rng) * 20); k < n; ++k)
@@ -444,10 +444,25 @@ void TestVenueState::derivedStateStepsEqualRecomputation()
             catches.insert(int(uni(rng) * catches.size()), randomCatch());
         } else if (op < 0.85) {
             std::shuffle(catches.begin(), catches.end(), rng); // a reload in another order
-        } else if (op < 0.9) {
+        } else if (op < 0.87) {
             Venue v = list.venues()[int(uni(rng) * list.venues().size())];
             v.latitude += 0.05;
             blockingWait(list.upsertVenue(v));
+        } else if (op < 0.89) {
+            const int at = int(uni(rng) * list.venues().size());
+            if (uni(rng) < 0.5) {
+                blockingWait(list.deleteVenue(list.venues()[at].name));
+            } else {
+                const Catch near = randomCatch();
+                blockingWait(list.upsertVenue(venue(QStringLiteral("New %1").arg(step), 3, "Mayo", VenueType::river,
+                                                    near.latitude, near.longitude + 0.01)));
+            }
+        } else if (op < 0.9) {
+            // More venues at once than are followed one by one (a catalogue download).
+            for (int k = 0; k < 20; ++k)
+                blockingWait(store.save(venue(QStringLiteral("Batch %1-%2").arg(step).arg(k), 1, "Cork", VenueType::lake,
+                                              52.5 + uni(rng), -9 + 1.5 * uni(rng))));
+            blockingWait(list.loadVenues());
         } else {
             filters.setWithCatchesFilter(!filters.filters().withCatches);
         }

@@ -4,8 +4,6 @@
 #include "venues/providers/venue_filter_state.h"
 #include "venues/providers/venue_list_notifier.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +14,17 @@ bool sameMatchInputs(const Catch &a, const Catch &b)
 {
     return a.latitude == b.latitude && a.longitude == b.longitude && a.date == b.date;
 }
+
+// What the matches of a venue depend on (its place in the list goes by name).
+bool sameVenueShape(const Venue &a, const Venue &b)
+{
+    return a.name == b.name && a.latitude == b.latitude && a.longitude == b.longitude &&
+           a.boundaryPoints == b.boundaryPoints;
+}
+
+// A venue change this small is matched against the catches near it; a larger one (a catalogue
+// download, another library) matches every catch again.
+constexpr int kFollowedVenueChange = 16;
 
 } // namespace
 
@@ -31,45 +40,146 @@ VenueDerivedState::VenueDerivedState(const VenueListNotifier &venues, const Venu
 
 VenueDerivedState::~VenueDerivedState() = default;
 
-VenueDerivedState::Match VenueDerivedState::matchPosition(double latitude, double longitude) const
+void VenueDerivedState::ensureIndices()
 {
-    const QList<Venue> &venues = m_venues.venues();
+    if (m_catchIndex)
+        return;
+    m_catchIndex = std::make_unique<VenueSpatialIndex>(m_venueSnapshot, kVenueCatchKm);
+    m_nearbyIndex = std::make_unique<VenueSpatialIndex>(m_venueSnapshot, kNearbyVenueKm);
+}
+
+VenueDerivedState::Match VenueDerivedState::matchPosition(double latitude, double longitude)
+{
+    ensureIndices();
+    const QList<Venue> &venues = m_venueSnapshot;
     Match match;
     m_catchIndex->forEachCandidate(latitude, longitude, [&](int v) {
         if (isNearVenue(venues[v], latitude, longitude, kVenueCatchKm))
             match.venues.push_back(v);
     });
     std::sort(match.venues.begin(), match.venues.end());
-    // A venue within the catch distance is within the nearby distance as well.
-    match.nearNone = match.venues.empty();
-    if (match.nearNone) {
-        m_nearbyIndex->forEachCandidate(latitude, longitude, [&](int v) {
-            if (match.nearNone && isNearVenue(venues[v], latitude, longitude, kNearbyVenueKm))
-                match.nearNone = false;
-        });
-    }
+    m_nearbyIndex->forEachCandidate(latitude, longitude, [&](int v) {
+        if (isNearVenue(venues[v], latitude, longitude, kNearbyVenueKm))
+            ++match.nearby;
+    });
     return match;
+}
+
+template <typename F>
+void VenueDerivedState::forEachCatchNear(const Venue &venue, int thresholdKm, F &&f)
+{
+    if (!m_catchCellsValid) {
+        m_catchCells.clear();
+        m_unplacedCatches.clear();
+        for (int i = 0; i < m_catches.size(); ++i) {
+            const Catch &c = m_catches[i];
+            if (VenueSpatialIndex::isIndexable(c.latitude, c.longitude))
+                m_catchCells[VenueSpatialIndex::cellOf(c.latitude, c.longitude)].push_back(i);
+            else
+                m_unplacedCatches.push_back(i);
+        }
+        m_catchCellsValid = true;
+    }
+    std::vector<quint64> cells;
+    if (!VenueSpatialIndex::cellsOf(venue, thresholdKm, cells)) {
+        for (int i = 0; i < m_catches.size(); ++i)
+            f(i);
+        return;
+    }
+    for (quint64 cell : cells) {
+        const auto it = m_catchCells.constFind(cell);
+        if (it != m_catchCells.constEnd())
+            for (int i : *it)
+                f(i);
+    }
+    for (int i : m_unplacedCatches)
+        f(i);
 }
 
 void VenueDerivedState::venuesChanged()
 {
-    const QList<Venue> &venues = m_venues.venues();
-    m_catchIndex = std::make_unique<VenueSpatialIndex>(venues, kVenueCatchKm);
-    m_nearbyIndex = std::make_unique<VenueSpatialIndex>(venues, kNearbyVenueKm);
-    m_species = venueFishSpecies(venues);
-    m_regions = venueRegions(venues);
-    matchAll();
+    const QList<Venue> previous = m_venueSnapshot;
+    m_venueSnapshot = m_venues.venues();
+    m_catchIndex.reset();
+    m_nearbyIndex.reset();
+    m_species = venueFishSpecies(m_venueSnapshot);
+    m_regions = venueRegions(m_venueSnapshot);
+    if (!followVenueChange(previous, m_venueSnapshot))
+        matchAll();
     refreshRecent();
     Q_EMIT venueCatchesChanged();
     recomputeFiltered();
 }
 
+bool VenueDerivedState::followVenueChange(const QList<Venue> &previous, const QList<Venue> &next)
+{
+    const int n0 = int(previous.size()), n1 = int(next.size());
+    if (m_catchIndices.size() != n0 || m_nearby.size() != size_t(m_catches.size()))
+        return false;
+    const int common = std::min(n0, n1);
+    int prefix = 0;
+    while (prefix < common && sameVenueShape(previous[prefix], next[prefix]))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < common - prefix && sameVenueShape(previous[n0 - 1 - suffix], next[n1 - 1 - suffix]))
+        ++suffix;
+    const int removed = n0 - suffix - prefix, inserted = n1 - suffix - prefix;
+    if (removed + inserted > kFollowedVenueChange)
+        return false;
+
+    bool unmatchedChanged = false;
+    const auto countNearby = [&](const Venue &venue, int delta) {
+        forEachCatchNear(venue, kNearbyVenueKm, [&](int i) {
+            const Catch &c = m_catches[i];
+            if (!isNearVenue(venue, c.latitude, c.longitude, kNearbyVenueKm))
+                return;
+            int &nearby = m_nearby[size_t(i)];
+            const bool wasNone = nearby == 0;
+            nearby += delta;
+            unmatchedChanged = unmatchedChanged || wasNone != (nearby == 0);
+        });
+    };
+    QList<QList<int>> indices;
+    indices.reserve(n1);
+    std::vector<std::optional<DateTime>> latest;
+    latest.reserve(size_t(n1));
+    for (int v = 0; v < prefix; ++v) {
+        indices.append(m_catchIndices[v]);
+        latest.push_back(m_latest[size_t(v)]);
+    }
+    for (int v = prefix; v < prefix + removed; ++v)
+        countNearby(previous[v], -1);
+    for (int v = prefix; v < prefix + inserted; ++v) {
+        const Venue &venue = next[v];
+        countNearby(venue, +1);
+        QList<int> list;
+        forEachCatchNear(venue, kVenueCatchKm, [&](int i) {
+            if (isNearVenue(venue, m_catches[i].latitude, m_catches[i].longitude, kVenueCatchKm))
+                list.append(i);
+        });
+        std::sort(list.begin(), list.end());
+        indices.append(list);
+        latest.push_back(std::nullopt);
+    }
+    for (int v = n0 - suffix; v < n0; ++v) {
+        indices.append(m_catchIndices[v]);
+        latest.push_back(m_latest[size_t(v)]);
+    }
+    m_catchIndices = indices;
+    m_latest = std::move(latest);
+    for (int v = prefix; v < prefix + inserted; ++v)
+        refreshLatest(v);
+    if (unmatchedChanged)
+        rebuildClusters();
+    return true;
+}
+
 void VenueDerivedState::matchAll()
 {
-    const int venueCount = int(m_venues.venues().size());
+    const int venueCount = int(m_venueSnapshot.size());
     m_catchIndices = QList<QList<int>>(venueCount);
     m_latest.assign(size_t(venueCount), std::nullopt);
-    m_nearNone.assign(size_t(m_catches.size()), true);
+    m_nearby.assign(size_t(m_catches.size()), 0);
     // Catches are often taken at one spot: each distinct position is matched once.
     QHash<QPair<double, double>, Match> seen;
     for (int i = 0; i < m_catches.size(); ++i) {
@@ -87,7 +197,7 @@ void VenueDerivedState::matchAll()
         }
         for (int v : match->venues)
             m_catchIndices[v].append(i);
-        m_nearNone[size_t(i)] = match->nearNone;
+        m_nearby[size_t(i)] = match->nearby;
     }
     for (int v = 0; v < venueCount; ++v)
         refreshLatest(v);
@@ -98,7 +208,7 @@ void VenueDerivedState::rebuildClusters()
 {
     m_clusters.clear();
     for (int i = 0; i < m_catches.size(); ++i)
-        if (m_nearNone[size_t(i)])
+        if (m_nearby[size_t(i)] == 0)
             m_clusters.add({m_catches[i].latitude, m_catches[i].longitude});
 }
 
@@ -128,10 +238,9 @@ bool VenueDerivedState::refreshRecent()
                 top.removeLast();
         }
     }
-    const QList<Venue> &venues = m_venues.venues();
     QList<Venue> recent;
     for (int v : std::as_const(top))
-        recent.append(venues[v]);
+        recent.append(m_venueSnapshot[v]);
     const bool changed = top != m_recentIndices || recent.size() != m_recent.size();
     m_recentIndices = top;
     m_recent = recent;
@@ -158,7 +267,9 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
     const int end = from + removed; // first catch after the removed ones, in the old numbering
     bool unmatchedChanged = false;
     for (int i = from; i < end; ++i)
-        unmatchedChanged = unmatchedChanged || m_nearNone[size_t(i)];
+        unmatchedChanged = unmatchedChanged || m_nearby[size_t(i)] == 0;
+    if (removed > 0 || inserted > 0)
+        m_catchCellsValid = false;
 
     // Venues that held a removed catch, or gained one, recompute their latest catch.
     std::vector<int> touched;
@@ -182,8 +293,8 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
     }
 
     m_catches = next;
-    m_nearNone.erase(m_nearNone.begin() + from, m_nearNone.begin() + end);
-    m_nearNone.insert(m_nearNone.begin() + from, size_t(inserted), true);
+    m_nearby.erase(m_nearby.begin() + from, m_nearby.begin() + end);
+    m_nearby.insert(m_nearby.begin() + from, size_t(inserted), 0);
     std::vector<int> appendedUnmatched;
     // A load or a long run of new catches often repeats a spot: each is matched once.
     QHash<QPair<double, double>, Match> seen;
@@ -202,8 +313,8 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
             found = &own;
         }
         const Match &match = *found;
-        m_nearNone[size_t(i)] = match.nearNone;
-        if (match.nearNone) {
+        m_nearby[size_t(i)] = match.nearby;
+        if (match.nearby == 0) {
             unmatchedChanged = true;
             appendedUnmatched.push_back(i);
         }
@@ -234,7 +345,7 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
 
 void VenueDerivedState::recomputeFiltered()
 {
-    const QList<Venue> &venues = m_venues.venues();
+    const QList<Venue> &venues = m_venueSnapshot;
     const QList<int> order = filteredVenueIndices(venues, m_filters.filters(), m_recentIndices, [this](int i) {
         return i < m_catchIndices.size() && !m_catchIndices[i].isEmpty();
     });
@@ -247,6 +358,7 @@ void VenueDerivedState::recomputeFiltered()
 
 int VenueDerivedState::indexOf(const Venue &venue) const
 {
+    // Screens hold venues of the holder's list, whose elements this snapshot shares.
     const QList<Venue> &venues = m_venues.venues();
     for (int i = 0; i < venues.size(); ++i)
         if (&venues[i] == &venue)

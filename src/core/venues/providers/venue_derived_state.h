@@ -3,14 +3,16 @@
 // costs what it changes: the catches that differ from the previous list are matched through the
 // spatial indices of the venues near them, the other catches keep their matches, and the clusters
 // of unmatched catches grow by the catches appended (they are rebuilt, on a grid, only when an
-// unmatched catch changes elsewhere in the list). A change of the venue list matches every catch
-// again.
+// unmatched catch changes elsewhere in the list). A venue added, changed or removed is matched
+// against the catches near it (a grid of the catches); a larger change of the venue list matches
+// every catch again.
 
 #include "domain/spatial.h"
 #include "models/catch.h"
 #include "venues/models/venue.h"
 #include "venues/providers/venue_values.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -56,10 +58,16 @@ Q_SIGNALS:
 private:
     struct Match {
         std::vector<int> venues; // indices into the venue list, ascending
-        bool nearNone = true;    // no venue within the nearby distance
+        int nearby = 0;          // venues within the nearby distance
     };
-    Match matchPosition(double latitude, double longitude) const;
+    Match matchPosition(double latitude, double longitude);
     void venuesChanged();
+    // Follows a change of a few venues; false when the change is too large to follow.
+    bool followVenueChange(const QList<Venue> &previous, const QList<Venue> &next);
+    void ensureIndices();
+    // Calls `f(catchIndex)` for every catch that can be within `thresholdKm` of the venue.
+    template <typename F>
+    void forEachCatchNear(const Venue &venue, int thresholdKm, F &&f);
     void matchAll();
     // Replaces the catches in [from, from + removed) of the current list by those in
     // [from, from + inserted) of `next`.
@@ -75,10 +83,16 @@ private:
     const VenueFilterState &m_filters;
     const VenueCatchFilterState &m_catchFilters;
     QList<Catch> m_catches;
+    QList<Venue> m_venueSnapshot; // the venue list the values below follow
+    // Of the venue list; made again when catches are next matched after the venues changed.
     std::unique_ptr<VenueSpatialIndex> m_catchIndex;  // catches of a venue
     std::unique_ptr<VenueSpatialIndex> m_nearbyIndex; // nearby venues of a catch
-    QList<QList<int>> m_catchIndices;                 // per venue, ascending catch indices
-    std::vector<bool> m_nearNone;                     // per catch
+    // The catches by grid cell (VenueSpatialIndex's cells); made when first needed after a change.
+    QHash<quint64, std::vector<int>> m_catchCells;
+    std::vector<int> m_unplacedCatches;
+    bool m_catchCellsValid = false;
+    QList<QList<int>> m_catchIndices; // per venue, ascending catch indices
+    std::vector<int> m_nearby;        // per catch, the venues within the nearby distance
     LocationClusters m_clusters;
     std::vector<std::optional<DateTime>> m_latest; // per venue, the date of its latest catch
     QList<int> m_recentIndices;
