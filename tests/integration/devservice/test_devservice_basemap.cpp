@@ -162,7 +162,7 @@ private slots:
             double lat, lon;
         } places[] = {
             {"Galway Bay", 53.19, -9.20},       {"Lough Corrib", 53.40, -9.30},
-            {"Lough Ree", 53.52, -7.99},         {"the Shannon at Banagher", 53.19, -7.99},
+            {"Lough Ree", 53.52, -7.99},         {"the Shannon estuary", 52.60, -9.30},
             {"Dublin Bay", 53.33, -6.13},        {"Saimaa lake district", 61.87, 28.88},
         };
         for (const auto &place : places)
@@ -170,13 +170,30 @@ private slots:
                 QTest::addRow("%s, zoom %d", place.name, z) << place.lat << place.lon << z;
     }
 
-    // At least 98 % of 576 pixels per tile take the colour of what GMT says lies there.
+    // At least 98 % of 576 pixels per tile take the colour of what GMT says lies there. Of the
+    // 5 × 5 tiles around each place, the one with the most shore (the most even mix) is compared.
     void waterAndLandAgreeWithGmt()
     {
         QFETCH(double, lat);
         QFETCH(double, lon);
         QFETCH(int, z);
-        const Tile tile = tileAt(lat, lon, z);
+        const Tile centre = tileAt(lat, lon, z);
+        Tile tile = centre;
+        int bestMix = -1;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Tile t{z, centre.x + dx, centre.y + dy};
+                const QImage fill = renderTile(*m_store, t.z, t.x, t.y, 256, FillLayer);
+                int water = 0;
+                for (int y = 0; y < 256; y += 8)
+                    for (int x = 0; x < 256; x += 8)
+                        water += isWater(fill, x, y);
+                const int mix = std::min(water, 1024 - water);
+                if (mix > bestMix) {
+                    bestMix = mix;
+                    tile = t;
+                }
+            }
         const char resolution = *m_store->resolutionForZoom(z);
         const QImage image = renderTile(*m_store, tile.z, tile.x, tile.y);
         QCOMPARE(image.size(), QSize(256, 256));
@@ -307,6 +324,7 @@ private slots:
         const Answer answer = service.get("/api/tiles/10/489/335.png");
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("image/png"));
+        QCOMPARE(answer.header("X-Attribution"), QByteArray("GSHHG"));
         QImage image;
         QVERIFY(image.loadFromData(answer.body, "PNG"));
         QCOMPARE(image.size(), QSize(256, 256));
