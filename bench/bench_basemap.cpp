@@ -189,6 +189,8 @@ void service()
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool skipPrepare = app.arguments().contains(QStringLiteral("--skip-prepare"));
     if (!skipPrepare) {
