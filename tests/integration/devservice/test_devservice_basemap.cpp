@@ -70,7 +70,9 @@ QString gmt()
 // Runs gmt with `arguments` and `input` on standard input; gives its standard output.
 QByteArray runGmt(const QStringList &arguments, const QByteArray &input = {})
 {
+    static QTemporaryDir work; // gmt leaves its gmt.history where it runs
     QProcess process;
+    process.setWorkingDirectory(work.path());
     process.start(gmt(), arguments);
     if (!process.waitForStarted(10000))
         return {};
