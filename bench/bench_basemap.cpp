@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,21 @@ const Area kAreas[] = {
     {"Florida (Everglades, Keys)", 25.40, -80.90},
     {"Norway (Sognefjord)", 61.10, 6.20},
 };
+
+// CPU time of this thread in ms: what a tile costs one core, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -82,8 +99,10 @@ void prepare(Store &store)
 
 void coldTiles(Store &store)
 {
-    std::printf("Cold tiles drawn from the prepared store, one core (4 areas x 16 tiles per zoom), ms\n");
-    std::printf("  zoom  res   draw median   p99  | draw+PNG median   p99\n");
+    std::printf("Cold tiles drawn from the prepared store on one core (4 areas x 16 tiles per zoom),\n"
+                "CPU ms of the drawing thread (wall ms in brackets; load average %s)\n",
+                qPrintable(loadAverage()));
+    std::printf("  zoom  res   draw median   p99  | draw+PNG median   p99  | wall median   p99\n");
     std::vector<double> allDraw;
     std::vector<double> allPng;
     for (int z = 4; z <= 14; ++z) {
@@ -92,6 +111,7 @@ void coldTiles(Store &store)
             store.layer(kind, res); // loaded before timing
         std::vector<double> draw;
         std::vector<double> png;
+        std::vector<double> wall;
         for (const Area &area : kAreas) {
             const double n = std::ldexp(1.0, z);
             const int cx = int(mercatorX(area.lon) * n);
@@ -100,20 +120,20 @@ void coldTiles(Store &store)
                 for (int dx = -2; dx < 2; ++dx) {
                     QElapsedTimer timer;
                     timer.start();
+                    const double cpu = threadCpuMs();
                     const QImage image = renderTile(store, z, cx + dx, cy + dy);
-                    const double drawn = timer.nsecsElapsed() / 1e6;
-                    QByteArray bytes;
-                    QBuffer buffer(&bytes);
-                    buffer.open(QIODevice::WriteOnly);
-                    image.save(&buffer, "PNG");
+                    const double drawn = threadCpuMs() - cpu;
+                    const QByteArray bytes = encodeTilePng(image);
                     draw.push_back(drawn);
-                    png.push_back(timer.nsecsElapsed() / 1e6);
+                    png.push_back(threadCpuMs() - cpu);
+                    wall.push_back(timer.nsecsElapsed() / 1e6);
                 }
         }
         allDraw.insert(allDraw.end(), draw.begin(), draw.end());
         allPng.insert(allPng.end(), png.begin(), png.end());
-        std::printf("  %4d   %c   %8.1f %8.1f  | %8.1f %8.1f\n", z, res, percentile(draw, 50), percentile(draw, 99),
-                    percentile(png, 50), percentile(png, 99));
+        std::printf("  %4d   %c   %8.1f %8.1f  | %8.1f %8.1f  | %8.1f %8.1f\n", z, res, percentile(draw, 50),
+                    percentile(draw, 99), percentile(png, 50), percentile(png, 99), percentile(wall, 50),
+                    percentile(wall, 99));
     }
     std::printf("  all         %8.1f %8.1f  | %8.1f %8.1f\n\n", percentile(allDraw, 50), percentile(allDraw, 99),
                 percentile(allPng, 50), percentile(allPng, 99));
@@ -160,8 +180,9 @@ void service()
         return;
     }
     QNetworkAccessManager network;
-    std::printf("A 1280x800 map of cold tiles through the service (%d worker threads), ms to the last tile\n",
-                QThread::idealThreadCount());
+    std::printf("A 1280x800 map of cold tiles through the service (%d worker threads), ms to the last tile\n"
+                "(wall time; load average %s)\n",
+                QThread::idealThreadCount(), qPrintable(loadAverage()));
     std::vector<QUrl> urls;
     for (int z : {6, 10, 13}) {
         std::printf("  zoom %2d:", z);
@@ -180,8 +201,20 @@ void service()
         warm.push_back(timer.nsecsElapsed() / 1e6);
         reply->deleteLater();
     }
-    std::printf("\nWarm tiles, one request at a time through HTTP (%zu tiles): median %.2f ms, p99 %.2f ms\n", warm.size(),
-                percentile(warm, 50), percentile(warm, 99));
+    std::printf("\nWarm tiles, one request at a time through HTTP (%zu tiles): median %.2f ms, p99 %.2f ms (wall)\n",
+                warm.size(), percentile(warm, 50), percentile(warm, 99));
+    // The service's part of a warm tile: the file read back from its disk cache.
+    std::vector<double> read;
+    QDirIterator it(data.path() + QStringLiteral("/tiles"), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const double cpu = threadCpuMs();
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+        read.push_back(threadCpuMs() - cpu);
+    }
+    std::printf("  of which reading the cached file: median %.3f ms, p99 %.3f ms (CPU)\n", percentile(read, 50),
+                percentile(read, 99));
     std::printf("  rendered tiles on disk: %.1f MB for %zu tiles\n", folderBytes(data.path() + "/tiles") / 1e6, urls.size());
 }
 

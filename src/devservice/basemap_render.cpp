@@ -1,5 +1,7 @@
 #include "basemap_render.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -115,6 +117,17 @@ double tileLatitude(double row, int z)
 }
 
 } // namespace
+
+QByteArray encodeTilePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80); // zlib level 1
+    writer.write(image);
+    return bytes;
+}
 
 double riverWidth(int riverClass, int z)
 {

@@ -29,6 +29,10 @@ enum TileLayer : unsigned {
 QImage renderTile(Store &store, int z, int x, int y, int size = 256, unsigned layers = AllLayers,
                   const TileStyle &style = {});
 
+// The PNG bytes of a tile as the service sends them (fast zlib level: flat colours compress well
+// at any level).
+QByteArray encodeTilePng(const QImage &image);
+
 // Width in pixels of a 256-pixel tile's river line of WDBII class `riverClass` at zoom `z`;
 // 0 = not drawn at that zoom.
 double riverWidth(int riverClass, int z);

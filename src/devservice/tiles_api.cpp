@@ -247,7 +247,7 @@ void TilesApi::tile(const QString &zText, const QString &xText, const QString &f
     }
     // Drawn on the pool; the answer comes back to this thread through m_receiver (dropped with it).
     m_pool.start([this, store = m_store, z, x, y, size, path, done = std::move(done)]() mutable {
-        const QByteArray png = pngBytes(basemap::renderTile(*store, z, x, y, size));
+        const QByteArray png = basemap::encodeTilePng(basemap::renderTile(*store, z, x, y, size));
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile part(path + QStringLiteral(".part-") + QString::number(quintptr(QThread::currentThreadId()), 16));
         if (part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(png) == png.size()) {
