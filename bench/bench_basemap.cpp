@@ -3,6 +3,7 @@
 // stand-in service, and warm tiles answered from its disk cache.
 //
 //   nice bench_basemap [--skip-prepare]
+//   bench_basemap --view LAT LON ZOOM OUT.png   (writes a 1280 × 800 view of the tiles, to look at)
 
 #include "basemap_render.h"
 #include "basemap_store.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -218,6 +220,22 @@ void service()
     std::printf("  rendered tiles on disk: %.1f MB for %zu tiles\n", folderBytes(data.path() + "/tiles") / 1e6, urls.size());
 }
 
+// A 1280 × 800 view centred on lat/lon at zoom z, put together from its tiles.
+bool writeView(Store &store, double lat, double lon, int z, const QString &out)
+{
+    const double n = std::ldexp(1.0, z);
+    const double cx = mercatorX(lon) * n * 256 - 640;
+    const double cy = mercatorY(lat) * n * 256 - 400;
+    QImage view(1280, 800, QImage::Format_RGB32);
+    QPainter painter(&view);
+    for (int x = int(std::floor(cx / 256)); x * 256 < cx + 1280; ++x)
+        for (int y = int(std::floor(cy / 256)); y * 256 < cy + 800; ++y)
+            if (y >= 0 && y < n)
+                painter.drawImage(QPointF(x * 256 - cx, y * 256 - cy), renderTile(store, z, int(std::fmod(x + n, n)), y));
+    painter.end();
+    return view.save(out);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -225,7 +243,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const bool skipPrepare = app.arguments().contains(QStringLiteral("--skip-prepare"));
+    const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("--view")) {
+        Store store(Store::defaultGshhgDir(), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                                 + QStringLiteral("/lunkerlog-devservice/basemap"));
+        return writeView(store, args[2].toDouble(), args[3].toDouble(), args[4].toInt(), args[5]) ? 0 : 1;
+    }
+    const bool skipPrepare = args.contains(QStringLiteral("--skip-prepare"));
     if (!skipPrepare) {
         QTemporaryDir fresh;
         Store store(Store::defaultGshhgDir(), fresh.path());
