@@ -8,6 +8,7 @@
 
 #include "app_facade.h"
 #include "map/map_tile_layer.h"
+#include "map/map_view.h"
 #include "qml_singletons.h"
 #include "utils/coro.h"
 
