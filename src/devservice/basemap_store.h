@@ -102,7 +102,8 @@ template <typename F> void Layer::forBins(double west, double east, double south
     const int rowLast = std::min(binRows - 1, int((90.0 - south) / binSizeDegrees));
     const int colFirst = int(std::floor(west / binSizeDegrees));
     int colLast = int(std::floor(east / binSizeDegrees));
-    colLast = std::min(colLast, colFirst + binColumns - 1);
+    // A tile of the whole world (with its margin) takes at most one column on each side twice.
+    colLast = std::min(colLast, colFirst + binColumns + 1);
     for (int row = rowFirst; row <= rowLast; ++row) {
         for (int c = colFirst; c <= colLast; ++c) {
             const int col = ((c % binColumns) + binColumns) % binColumns;
