@@ -17,6 +17,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -123,6 +125,9 @@ QString applyDevServiceConfigFile(const QString &path, DevServiceConfig &config)
                                  text("weatherUpstreamUrl", config.weatherUpstreamUrl),
                                  text("tilesMode", config.tilesMode),
                                  text("tilesUpstreamTemplate", config.tilesUpstreamTemplate),
+                                 text("tilesUpstreamAttribution", config.tilesUpstreamAttribution),
+                                 text("gshhgDir", config.gshhgDir),
+                                 text("basemapDir", config.basemapDir),
                                  text("userAgent", config.userAgent),
                                  text("googleClientId", config.googleClientId),
                                  text("issuerBase", config.issuerBase),
@@ -267,14 +272,30 @@ void DevService::installRoutes()
         return serve(request, Method::Get, [this, id](const QHttpServerRequest &) { return m_venues->venue(id); });
     });
 
+    // Tiles may be answered later (a cold offline tile is drawn on a worker pool), so this route
+    // keeps its responder.
     m_server->route(QStringLiteral("/api/tiles/<arg>/<arg>/<arg>"),
-                    [this, serve](const QString &z, const QString &x, const QString &file,
-                                  const QHttpServerRequest &request) {
-        return serve(request, Method::Get, [this, z, x, file](const QHttpServerRequest &) {
-            if (!file.endsWith(QLatin1String(".png")))
-                throw HttpError(404, QStringLiteral("No such tile"));
-            return m_tiles->tile(z, x, file.chopped(4));
-        });
+                    [this](const QString &z, const QString &x, const QString &file, const QHttpServerRequest &request,
+                           QHttpServerResponder &&responder) {
+        auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+        const QPointer<QTcpSocket> socket(pending->socket());
+        const auto answer = [pending, socket](const Reply &reply) {
+            // A client that has gone takes its socket and request with it: nothing to answer.
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            toResponse(reply).write(std::move(*pending));
+        };
+        if (request.method() != Method::Get) {
+            Reply reply = messageReply(405, QStringLiteral("Method not allowed"));
+            reply.headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET")));
+            answer(reply);
+            return;
+        }
+        if (!file.endsWith(QLatin1String(".png"))) {
+            answer(messageReply(404, QStringLiteral("No such tile")));
+            return;
+        }
+        m_tiles->tile(z, x, file.chopped(4), answer);
     });
 
     add("/privacy", Method::Get, [](const auto &) { return privacyPage(); });

@@ -28,9 +28,16 @@ struct DevServiceConfig {
     QString weatherMode = QStringLiteral("sample");
     QString weatherUpstreamUrl = QStringLiteral("https://archive-api.open-meteo.com/v1/archive");
 
-    // "offline": tiles drawn here (graticule and tile numbers); "upstream": proxied with a disk cache.
+    // "offline": a basemap drawn here from GSHHG; "upstream": proxied with a disk cache.
     QString tilesMode = QStringLiteral("offline");
+    // Where GSHHG's binned netCDF files are (Debian's gmt-gshhg-* packages), and where the store
+    // prepared from them is kept (empty: "lunkerlog-devservice/basemap" in the user's cache
+    // folder, shared by every data folder).
+    QString gshhgDir = QStringLiteral("/usr/share/gmt-gshhg");
+    QString basemapDir;
     QString tilesUpstreamTemplate = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    // The credit the upstream tile server asks maps to show.
+    QString tilesUpstreamAttribution = QStringLiteral("© OpenStreetMap contributors");
     QString userAgent = QStringLiteral(
         "lunkerlog-devservice/0.1 (local development stand-in of the Lunkerlog service)");
     int tileCacheDays = 7;
@@ -78,7 +85,7 @@ private:
 };
 
 // Applies the members of a JSON configuration file to `config` (flat keys named like the fields:
-// "weatherMode", "weatherUpstreamUrl", "tilesMode", "tilesUpstreamTemplate", "userAgent",
+// "weatherMode", "weatherUpstreamUrl", "tilesMode", "tilesUpstreamTemplate", "tilesUpstreamAttribution", "gshhgDir", "basemapDir", "userAgent",
 // "tileCacheDays", "googleClientId", "issuerBase", "accessTokenLifetimeSeconds",
 // "loginFailuresPerEmail", "loginFailuresPerAddress").
 // Gives an error text, or an empty text on success.

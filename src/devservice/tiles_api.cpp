@@ -1,6 +1,10 @@
 #include "tiles_api.h"
 
+#include "basemap_render.h"
+#include "basemap_store.h"
 #include "dev_service.h"
+
+#include "utils/log.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -9,7 +13,9 @@
 #include <QFileInfo>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QThread>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <numbers>
@@ -19,6 +25,9 @@ namespace devservice {
 namespace {
 
 constexpr int kTileSize = 256;
+const QString kTag = QStringLiteral("Tiles");
+// Changes whenever the drawing changes, so tiles drawn before are not served again.
+constexpr const char *kStyleVersion = "gshhg-1";
 
 // A 5 × 7 bitmap font for the characters of a tile label, so drawing needs no font system.
 // Each row is 5 bits, the most significant bit on the left.
@@ -148,19 +157,109 @@ QImage drawOfflineTile(int z, int x, int y)
     return image;
 }
 
-TilesApi::TilesApi(ServiceContext &context) : m_ctx(context) {}
+TilesApi::TilesApi(ServiceContext &context) : m_ctx(context)
+{
+    const DevServiceConfig &config = context.config;
+    const QString storeDir = config.basemapDir.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lunkerlog-devservice/basemap")
+        : config.basemapDir;
+    m_store = std::make_shared<basemap::Store>(config.gshhgDir, storeDir);
+    QString resolutions;
+    for (char r : m_store->availableResolutions())
+        resolutions += QLatin1Char(r);
+    m_haveBasemap = !resolutions.isEmpty();
+    // Concatenated: the data folder's name is the user's and may hold "%1".
+    m_offlineCacheDir = context.dataDir + QStringLiteral("/tiles/offline-") + QLatin1String(kStyleVersion)
+                        + QLatin1Char('-') + resolutions;
+    if (config.tilesMode != QLatin1String("upstream") && !m_haveBasemap)
+        Log::warn(kTag, QStringLiteral("No GSHHG data in ") + config.gshhgDir
+                            + QStringLiteral(" (Debian: gmt-gshhg-low, gmt-gshhg-high): offline tiles show a graticule"));
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
 
-Reply TilesApi::tile(const QString &zText, const QString &xText, const QString &yText)
+TilesApi::~TilesApi()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QString TilesApi::offlineCacheDir() const
+{
+    return m_offlineCacheDir;
+}
+
+void TilesApi::tile(const QString &zText, const QString &xText, const QString &fileText,
+                    std::function<void(const Reply &)> done)
 {
     int z = 0;
     int x = 0;
     int y = 0;
-    if (!parseCoordinate(zText, &z) || !parseCoordinate(xText, &x) || !parseCoordinate(yText, &y)
-        || z > kMaxZoom || x >= (1 << z) || y >= (1 << z))
-        throw HttpError(404, QStringLiteral("No such tile"));
-    if (m_ctx.config.tilesMode == QLatin1String("upstream"))
-        return upstreamTile(z, x, y);
-    return pngReply(pngBytes(drawOfflineTile(z, x, y)), 86400);
+    QString yText = fileText;
+    int size = kTileSize;
+    if (yText.endsWith(QLatin1String("@2x"))) {
+        yText.chop(3);
+        size = 2 * kTileSize;
+    }
+    if (!parseCoordinate(zText, &z) || !parseCoordinate(xText, &x) || !parseCoordinate(yText, &y) || z > kMaxZoom
+        || x >= (1 << z) || y >= (1 << z)) {
+        done(messageReply(404, QStringLiteral("No such tile")));
+        return;
+    }
+    // Every tile carries the credit its source asks for; the app shows it in the map's corner.
+    const bool upstream = m_ctx.config.tilesMode == QLatin1String("upstream");
+    const QByteArray credit = upstream ? m_ctx.config.tilesUpstreamAttribution.toUtf8()
+                                       : QByteArray(m_haveBasemap ? "GSHHG" : "");
+    done = [credit, answer = std::move(done)](const Reply &reply) {
+        if (credit.isEmpty() || reply.status != 200)
+            return answer(reply);
+        Reply credited = reply;
+        credited.headers.append(qMakePair(QByteArray("X-Attribution"), credit));
+        answer(credited);
+    };
+    if (upstream) {
+        if (size != kTileSize) {
+            done(messageReply(404, QStringLiteral("No such tile")));
+            return;
+        }
+        try {
+            done(upstreamTile(z, x, y));
+        } catch (const HttpError &e) {
+            done(messageReply(e.status(), QString::fromStdString(e.what())));
+        }
+        return;
+    }
+    if (!m_haveBasemap) {
+        QImage image = drawOfflineTile(z, x, y);
+        if (size != kTileSize)
+            image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        done(pngReply(pngBytes(image), 86400));
+        return;
+    }
+
+    const QString path = m_offlineCacheDir + QLatin1Char('/') + QString::number(z) + QLatin1Char('/') + QString::number(x)
+                         + QLatin1Char('/') + fileText + QStringLiteral(".png");
+    {
+        QFile cached(path);
+        if (cached.open(QIODevice::ReadOnly)) {
+            done(pngReply(cached.readAll(), 86400));
+            return;
+        }
+    }
+    // Drawn on the pool; the answer comes back to this thread through m_receiver (dropped with it).
+    m_pool.start([this, store = m_store, z, x, y, size, path, done = std::move(done)]() mutable {
+        const QByteArray png = basemap::encodeTilePng(basemap::renderTile(*store, z, x, y, size));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile part(path + QStringLiteral(".part-") + QString::number(quintptr(QThread::currentThreadId()), 16));
+        if (part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(png) == png.size()) {
+            part.close();
+            if (!part.rename(path)) // another worker drew it first
+                part.remove();
+        } else {
+            part.remove();
+        }
+        QMetaObject::invokeMethod(&m_receiver, [png, done = std::move(done)]() { done(pngReply(png, 86400)); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 Reply TilesApi::upstreamTile(int z, int x, int y)

@@ -208,6 +208,8 @@ int main(int argc, char *argv[])
                 for (const QSize &size : options->sizes) {
                     session.resize(size.width(), size.height());
                     session.settle(300);
+                    session.waitForTiles(8000); // a new size may show new tiles
+                    session.settle(50);
                     const QString file = QStringLiteral("%1_%2_%3x%4.png")
                                              .arg(page->name, theme)
                                              .arg(size.width())

@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include "app_facade.h"
+#include "map/map_tile_layer.h"
+#include "map/map_view.h"
 #include "qml_singletons.h"
 #include "utils/coro.h"
 
@@ -204,6 +206,29 @@ void TourApp::setDark(bool dark)
 void TourApp::resize(int width, int height)
 {
     m_window->resize(width, height);
+}
+
+bool TourApp::waitForTiles(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        bool loading = false;
+        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            auto *layer = qobject_cast<MapTileLayer *>(item);
+            if (layer && visibleInWindow(layer) && layer->loadedTileCount() < layer->visibleTileCount())
+                loading = true;
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        if (m_window)
+            visit(m_window->contentItem());
+        if (!loading)
+            return true;
+        if (timer.elapsed() >= ms)
+            return false;
+        settle(50);
+    }
 }
 
 void TourApp::settle(int ms)

@@ -71,6 +71,8 @@ public:
     void setDark(bool dark);
     void resize(int width, int height);
     void settle(int ms);
+    // Waits until every visible map has all its tiles, up to `ms`; false when some are missing.
+    bool waitForTiles(int ms);
     bool save(const QString &path);
 
 private:

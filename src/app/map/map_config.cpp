@@ -82,13 +82,21 @@ void MapConfig::setCacheDirectory(const QString &dir)
 void MapConfig::resetCache()
 {
     m_cache.reset();
+    emit attributionChanged();
 }
 
 TileCache *MapConfig::tileCache()
 {
-    if (!m_cache)
+    if (!m_cache) {
         m_cache = std::make_unique<TileCache>(&m_network, urlTemplate(), m_cacheDir);
+        connect(m_cache.get(), &TileCache::attributionChanged, this, &MapConfig::attributionChanged);
+    }
     return m_cache.get();
+}
+
+QString MapConfig::attribution()
+{
+    return tileCache()->attribution();
 }
 
 QQmlComponent *MapConfig::tileLayerOrNull(bool enabled)
@@ -100,7 +108,28 @@ QQmlComponent *MapConfig::tileLayerOrNull(bool enabled)
         if (!engine)
             return nullptr;
         m_component = new QQmlComponent(engine, this);
-        m_component->setData("import QtQuick\nimport Lunkerlog\nMapTileLayer { anchors.fill: parent; config: MapConfig }\n",
+        // The tiles, and the credit their source asks for in the lower right corner.
+        m_component->setData(R"(import QtQuick
+import Lunkerlog
+MapTileLayer {
+    anchors.fill: parent
+    config: MapConfig
+    Text {
+        objectName: "map_attribution"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: text !== ""
+        text: MapConfig.attribution
+        font.pixelSize: 10
+        color: "#4A4F57"
+        leftPadding: 4
+        rightPadding: 4
+        topPadding: 1
+        bottomPadding: 1
+        Rectangle { anchors.fill: parent; z: -1; color: "#B3FFFFFF" }
+    }
+}
+)",
                              QUrl());
         if (m_component->isError())
             qWarning() << m_component->errors();

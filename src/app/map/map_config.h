@@ -38,6 +38,8 @@ class MapConfig : public QObject {
     Q_PROPERTY(QString serviceBaseUrl READ serviceBaseUrl WRITE setServiceBaseUrl NOTIFY configChanged)
     Q_PROPERTY(QString urlTemplate READ urlTemplate NOTIFY configChanged)
     Q_PROPERTY(QString cacheDirectory READ cacheDirectory WRITE setCacheDirectory NOTIFY configChanged)
+    // The tile source's credit, shown in a corner of every map with tiles ("" until known).
+    Q_PROPERTY(QString attribution READ attribution NOTIFY attributionChanged)
 
 public:
     explicit MapConfig(QObject *parent = nullptr);
@@ -57,6 +59,7 @@ public:
     QString urlTemplate() const { return tileUrlTemplate(m_baseUrl); }
     QString cacheDirectory() const { return m_cacheDir; }
     void setCacheDirectory(const QString &dir);
+    QString attribution();
 
     // A component making a tile layer for the map it is loaded into, or null when not enabled.
     Q_INVOKABLE QQmlComponent *tileLayerOrNull(bool enabled);
@@ -65,6 +68,7 @@ public:
 
 signals:
     void configChanged();
+    void attributionChanged();
 
 private:
     void resetCache();

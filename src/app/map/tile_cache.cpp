@@ -42,6 +42,9 @@ TileCache::TileCache(QNetworkAccessManager *network, QString urlTemplate, QStrin
     : QObject(parent), m_network(network), m_urlTemplate(std::move(urlTemplate)), m_dir(std::move(cacheDirectory))
 {
     setMemoryCapacityBytes(64 * 1024 * 1024);
+    QFile attribution(m_dir + QStringLiteral("/attribution.txt"));
+    if (attribution.open(QIODevice::ReadOnly))
+        m_attribution = QString::fromUtf8(attribution.read(256)).trimmed();
 }
 
 TileCache::~TileCache()
@@ -203,6 +206,15 @@ void TileCache::onReplyFinished(TileKey key, QNetworkReply *reply)
     }
     m_failedUntil.remove(key);
     storeInMemory(key, image);
+    const QString attribution = QString::fromUtf8(reply->rawHeader("X-Attribution")).trimmed().left(200);
+    if (!attribution.isEmpty() && attribution != m_attribution) {
+        m_attribution = attribution;
+        QDir().mkpath(m_dir);
+        QFile file(m_dir + QStringLiteral("/attribution.txt"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(attribution.toUtf8());
+        emit attributionChanged();
+    }
 
     // Complete download: write "<tile>.part", stamp the expiry, then rename into place.
     const QString path = tilePath(key);

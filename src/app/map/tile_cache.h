@@ -63,9 +63,14 @@ public:
     // "Lunkerlog/<version> (com.lunkerlog.app)"
     static QByteArray userAgent();
 
+    // The credit the tile source asks for (its answers' "X-Attribution" header, e.g. "GSHHG" or
+    // "© OpenStreetMap contributors"); kept beside the tiles so tiles read from disk keep it.
+    QString attribution() const { return m_attribution; }
+
 signals:
     void tileLoaded(int z, int x, int y);
     void tileFailed(int z, int x, int y);
+    void attributionChanged();
 
 private:
     void loadFromDisk(TileKey key);
@@ -85,4 +90,5 @@ private:
     QHash<TileKey, QNetworkReply *> m_inFlight;
     QHash<TileKey, QDateTime> m_failedUntil;
     QHash<const void *, QSet<TileKey>> m_wanted;
+    QString m_attribution;
 };

@@ -1,5 +1,5 @@
-// Map tiles (drawn offline, or proxied with a disk cache), the legal pages, and the answers to
-// unknown paths and methods.
+// Map tiles (the graticule drawn offline without GSHHG, or proxied with a disk cache), the legal
+// pages, and the answers to unknown paths and methods. The GSHHG basemap: test_devservice_basemap.
 
 #include "devservice_fixture.h"
 
@@ -16,9 +16,11 @@ class TestDevServiceTiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void offlineTilesArePngs()
+    void offlineTilesWithoutGshhgShowAGraticule()
     {
-        Service service;
+        DevServiceConfig config;
+        config.gshhgDir = QStringLiteral("/nonexistent");
+        Service service(config);
         const Answer answer = service.get("/api/tiles/12/1960/1330.png");
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("image/png"));
@@ -93,6 +95,7 @@ private slots:
         Answer answer = service.get("/api/tiles/3/2/1.png");
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, png);
+        QCOMPARE(answer.header("X-Attribution"), QByteArray("© OpenStreetMap contributors"));
         QCOMPARE(paths, QStringList{"/osm/3/2/1.png"});
         QVERIFY(agents.first().startsWith("lunkerlog-devservice/"));
         QVERIFY(QFile::exists(dataDir + "/tiles/3/2/1.png"));

@@ -32,6 +32,7 @@ struct TileServer {
     QStringList paths;
     int status = 200;
     QByteArray cacheControl;
+    QByteArray attribution;
 
     TileServer()
     {
@@ -44,6 +45,8 @@ struct TileServer {
             QHttpServerResponse response("image/png", pngTile(QColor::fromHsv((z * 40 + x * 7 + y.toInt()) % 360, 120, 220)));
             if (!cacheControl.isEmpty())
                 response.setHeader("Cache-Control", cacheControl);
+            if (!attribution.isEmpty())
+                response.setHeader("X-Attribution", attribution);
             return response;
         });
         port = server.listen(QHostAddress::LocalHost, 0);
@@ -61,6 +64,7 @@ private slots:
     void configGivesTemplateOrNothing();
     void fetchesWithUserAgentAndStoresOnDisk();
     void cachedTileIsNotFetchedTwice();
+    void attributionFollowsTheTilesAndIsKept();
     void expiredTileIsShownAndRefetched();
     void failedAnswerStoresNothing();
     void interruptedDownloadLeavesNoTileFile();
@@ -115,6 +119,33 @@ void TestMapTiles::fetchesWithUserAgentAndStoresOnDisk()
     QVERIFY(QFile::exists(cache.tilePath({3, 4, 2})));
     QVERIFY(!QFile::exists(cache.tilePath({3, 4, 2}) + QStringLiteral(".part")));
     QVERIFY(QFileInfo(cache.tilePath({3, 4, 2})).lastModified() > QDateTime::currentDateTime().addDays(6));
+}
+
+// The credit the tile source sends is the map's corner text, and stays known when later runs
+// read every tile from the disk.
+void TestMapTiles::attributionFollowsTheTilesAndIsKept()
+{
+    TileServer server;
+    server.attribution = QByteArray("© OpenStreetMap contributors");
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    {
+        TileCache cache(&network, server.urlTemplate(), dir.path());
+        QCOMPARE(cache.attribution(), QString());
+        QSignalSpy changed(&cache, &TileCache::attributionChanged);
+        QSignalSpy loaded(&cache, &TileCache::tileLoaded);
+        cache.tile({4, 1, 2});
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(cache.attribution(), QString::fromUtf8("© OpenStreetMap contributors"));
+        server.attribution = "GSHHG";
+        cache.tile({4, 1, 3});
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(cache.attribution(), QStringLiteral("GSHHG"));
+    }
+    TileCache again(&network, server.urlTemplate(), dir.path());
+    QCOMPARE(again.attribution(), QStringLiteral("GSHHG"));
 }
 
 void TestMapTiles::cachedTileIsNotFetchedTwice()
