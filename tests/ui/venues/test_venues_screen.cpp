@@ -182,6 +182,7 @@ private slots:
     void suggestionAndDetectCards();
     void cataloguePagingRulesAndTiles();
     void detailNearbyCatchesAndExistingVenue();
+    void nearbyTileOpensItsCatch();
     void firstRunPromptDownloadsOnce();
     void firstRunAgainstTheStandIn();
 };
@@ -434,6 +435,33 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     QCOMPARE(app.services().venueList().venues().first().publishedVersion, std::optional<qint64>(2));
     QCOMPARE(blockingWait(db.getPoisForVenue("Lough Derg")).size(), 1);
     QTRY_VERIFY(!shown(app, "sharedVenueDetailScreen"));
+}
+
+// Each "Your Catches Nearby" tile opens the gallery at its own catch.
+void TestVenuesScreen::nearbyTileOpensItsCatch()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    Catalogue cat;
+    storeCatch(app, 52.9, -8.3);
+    storeCatch(app, 52.901, -8.3);
+    cat.content = json::array({packageJson("s1", "Lough Derg", 52.9, -8.3)});
+    cat.totalElements = 1;
+    app.server.setHandler([&cat](const RecordedRequest &r) { return cat.answer(r); });
+    QVERIFY(openVenues(app));
+    QTRY_VERIFY(shown(app, "shared_venue_tile_Lough Derg"));
+    QVERIFY(app.click("shared_venue_tile_Lough Derg"));
+    QTRY_VERIFY(app.findItem("sharedVenueDetailScreen"));
+    auto *detail = app.findItem("sharedVenueDetailScreen")->findChild<SharedVenueDetailState *>();
+    QVERIFY(detail);
+    QTRY_COMPARE(detail->nearbyCatchIds().size(), 2);
+    app.resize(1280, 1600);
+    app.settle(400);
+    const QString second = detail->nearbyCatchIds().at(1);
+    QTRY_VERIFY(shown(app, "catch_tile_" + second));
+    QVERIFY(app.click("catch_tile_" + second));
+    QTRY_VERIFY(app.findItem("catch_gallery_screen"));
+    QCOMPARE(app.findItem("catch_gallery_screen")->property("initialIndex").toInt(), 1);
+    QCOMPARE(app.findItem("catch_gallery_screen")->property("catchIds").toStringList(), detail->nearbyCatchIds());
 }
 
 void TestVenuesScreen::firstRunPromptDownloadsOnce()

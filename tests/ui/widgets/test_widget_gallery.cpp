@@ -107,28 +107,25 @@ void TestWidgetGallery::snackbarsShowOneAtATime()
 {
     QObject *host = m_page->findObject("gallery_snackbars");
     QVERIFY(host);
+    // The first message stays until dismissed; the second replaces it at once.
     QVERIFY(m_page->click("gallery_queue_button"));
     QTRY_VERIFY(m_page->findItem("snackbar")->isVisible());
-
-    // One bar on the page, showing the first message while the second waits.
+    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Second message"));
     int bars = 0;
     for (QQuickItem *item : m_page->root()->findChildren<QQuickItem *>(QStringLiteral("snackbar")))
         bars += item->isVisible() ? 1 : 0;
     QCOMPARE(bars, 1);
-    QCOMPARE(host->property("currentText").toString(), QStringLiteral("First message"));
-    QCOMPARE(host->property("queuedCount").toInt(), 1);
-    QCOMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("First message"));
-
-    QMetaObject::invokeMethod(host, "dismiss", Q_ARG(QVariant, QStringLiteral("test")));
-    QTRY_COMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("Second message"));
-    QCOMPARE(host->property("currentText").toString(), QStringLiteral("Second message"));
     QCOMPARE(host->property("queuedCount").toInt(), 0);
+    QTRY_COMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("Second message"));
 
-    // A message without action times out by itself.
+    // A message without time limit ("Catch deleted", Undo) does not hold back a timed one, which
+    // then times out by itself.
     QVariant id;
+    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, id), Q_ARG(QVariant, QStringLiteral("Catch deleted")),
+                              Q_ARG(QVariant, QStringLiteral("Undo")), Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
+    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Catch deleted"));
     QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, id), Q_ARG(QVariant, QStringLiteral("Short")),
                               Q_ARG(QVariant, QString()), Q_ARG(QVariant, 100), Q_ARG(QVariant, QVariant()));
-    QMetaObject::invokeMethod(host, "dismiss", Q_ARG(QVariant, QStringLiteral("test")));
     QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Short"));
     QTRY_VERIFY(!host->property("showing").toBool());
     QTRY_VERIFY(!m_page->findItem("snackbar")->isVisible());
