@@ -1,5 +1,6 @@
 #include "domain/catch_form.h"
 
+#include "domain/species_names.h"
 #include <QRegularExpression>
 #include <QSet>
 
@@ -55,10 +56,28 @@ std::optional<QString> nonEmpty(const QString &text)
 QStringList buildSuggestions(const QList<Catch> &catches, CatchField field, const QStringList &base)
 {
     QSet<QString> set(base.cbegin(), base.cend());
-    for (const Catch &c : catches) {
-        const std::optional<QString> &value = fieldOf(c, field);
-        if (value && !value->isEmpty())
-            set.insert(*value);
+    if (field == CatchField::species) {
+        // Species are one letter case aside: a catch's species already in the base list adds
+        // nothing, the others appear once, in the spelling used most.
+        QSet<QString> baseKeys;
+        for (const QString &b : base)
+            baseKeys.insert(speciesKey(b));
+        SpeciesSpellings spellings;
+        QSet<QString> keys;
+        for (const Catch &c : catches) {
+            if (!c.species || c.species->trimmed().isEmpty() || baseKeys.contains(speciesKey(*c.species)))
+                continue;
+            spellings.add(*c.species, c.date);
+            keys.insert(speciesKey(*c.species));
+        }
+        for (const QString &key : keys)
+            set.insert(spellings.display(key));
+    } else {
+        for (const Catch &c : catches) {
+            const std::optional<QString> &value = fieldOf(c, field);
+            if (value && !value->isEmpty())
+                set.insert(*value);
+        }
     }
     QStringList sorted(set.cbegin(), set.cend());
     // QString's operator< compares UTF-16 code units, as the list promises.

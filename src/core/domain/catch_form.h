@@ -37,7 +37,8 @@ const QStringList &builtInBaits();
 const QStringList &builtInRigs();
 
 // `base` plus every present, non-empty value of `field` among `catches`, each text once, sorted in
-// code-unit order (capitals before lower case).
+// code-unit order (capitals before lower case). Species are grouped letter case aside
+// (species_names.h): one already in `base` adds nothing, another appears in its spelling used most.
 QStringList buildSuggestions(const QList<Catch> &catches, CatchField field, const QStringList &base);
 // The suggestions that are not in `base`, in their order.
 QStringList extraOptions(const QStringList &suggestions, const QStringList &base);
