@@ -1,12 +1,12 @@
 #include "domain/catch_form.h"
 
-#include "domain/species_names.h"
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 
+#include "domain/species_names.h"
 #include "models/poi_type.h"
 #include "utils/numbers.h"
 
@@ -238,8 +238,9 @@ std::optional<double> editedValue(const QString &text, const QString &shown, con
 // value below the shown one is accepted.
 QString limitText(double limit, const QString &unit)
 {
-    return QStringLiteral("Must be under ") + shortestDecimal(std::floor(limit * 10.0) / 10.0).remove(QRegularExpression(QStringLiteral("\\.0$"))) +
-           QLatin1Char(' ') + unit;
+    const double shown = std::floor(limit * 10.0) / 10.0;
+    const QString number = shown == std::floor(shown) ? QString::number(qint64(shown)) : shortestDecimal(shown);
+    return QStringLiteral("Must be under ") + number + QLatin1Char(' ') + unit;
 }
 } // namespace
 

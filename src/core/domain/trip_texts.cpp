@@ -1,7 +1,8 @@
 #include "domain/trip_texts.h"
 
-#include "domain/species_names.h"
 #include <QLocale>
+
+#include "domain/species_names.h"
 
 #include "utils/units.h"
 #include "utils/weather_codes.h"

@@ -1,5 +1,6 @@
-#include "domain/species_names.h"
 #include "providers/journal_derivations.h"
+
+#include "domain/species_names.h"
 
 #include <QHash>
 

@@ -281,6 +281,8 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     cat.packages.insert("c", packageJson("c", "Charlie", 52.7, -8.3));
     app.server.setHandler([&cat](const RecordedRequest &r) { return cat.answer(r); });
     QVERIFY(openVenues(app));
+    // Alpha's pins are held (an open profile would show them): the update goes through the holder.
+    PoiNotifier *alphaPins = app.services().pois().venuePoiProvider("Alpha");
     QTRY_VERIFY(shown(app, "venues_update_all"));
     QCOMPARE(textOf(app, "venues_updates_title"), QStringLiteral("3 venue updates available"));
     const int checksBefore = requestsTo(app, "/api/venues/check-updates");
@@ -297,6 +299,7 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     DatabaseService db;
     blockingWait(db.configure(app.rootPath()));
     QCOMPARE(blockingWait(db.getPoisForVenue("Alpha")).size(), 1);
+    QTRY_COMPARE(alphaPins->pois().size(), 1);
     cat.updateIds = {"a"};
     app.services().venueUpdateCheck().refresh();
     QTRY_COMPARE(textOf(app, "venues_updates_title"), QStringLiteral("1 venue update available"));
@@ -305,6 +308,7 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     QTRY_COMPARE(messages.size(), 2);
     QCOMPARE(messages.last().at(1).toString(), QStringLiteral("Updated 1 venue"));
     QCOMPARE(blockingWait(db.getPoisForVenue("Alpha")).size(), 1); // not added again
+    QCOMPARE(alphaPins->pois().size(), 1);
 }
 
 void TestVenuesScreen::suggestionAndDetectCards()
@@ -422,6 +426,7 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     DatabaseService db;
     blockingWait(db.configure(app.rootPath()));
     QCOMPARE(blockingWait(db.getPoisForVenue("Lough Derg")).size(), 0);
+    PoiNotifier *dergPins = app.services().pois().venuePoiProvider("Lough Derg"); // as a profile holds them
 
     // "Update": saved, pins added, message, the screen closes.
     QSignalSpy messages(&app.services().prompts(), &Prompts::messagePosted);
@@ -434,6 +439,7 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Downloaded \"Lough Derg\""));
     QCOMPARE(app.services().venueList().venues().first().publishedVersion, std::optional<qint64>(2));
     QCOMPARE(blockingWait(db.getPoisForVenue("Lough Derg")).size(), 1);
+    QCOMPARE(dergPins->pois().size(), 1);
     QTRY_VERIFY(!shown(app, "sharedVenueDetailScreen"));
 }
 

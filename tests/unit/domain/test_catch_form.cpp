@@ -36,9 +36,13 @@ private slots:
     {
         const QList<Catch> catches{withSpecies("Pike"), withSpecies("pike"), withSpecies(""), withSpecies("Zander"),
                                    withSpecies("bream"), Catch{}};
+        // Species letter case aside: pike is the country list's Pike.
         const QStringList suggestions = buildSuggestions(catches, CatchField::species, {"Pike"});
-        QCOMPARE(suggestions, (QStringList{"Pike", "Zander", "bream", "pike"}));
-        QCOMPARE(extraOptions(suggestions, {"Pike"}), (QStringList{"Zander", "bream", "pike"}));
+        QCOMPARE(suggestions, (QStringList{"Pike", "Zander", "bream"}));
+        QCOMPARE(buildSuggestions({withSpecies("roach"), withSpecies("Roach "), withSpecies("roach")},
+                                  CatchField::species, {}),
+                 QStringList{"roach"});
+        QCOMPARE(extraOptions(suggestions, {"Pike"}), (QStringList{"Zander", "bream"}));
 
         Catch rigged;
         rigged.rig = QStringLiteral("Zig rig");
