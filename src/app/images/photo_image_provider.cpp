@@ -67,10 +67,12 @@ class DecodeRunnable : public QRunnable {
 public:
     DecodeRunnable(QThreadPool *pool, std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath,
                    QSize requestedSize, std::shared_ptr<const ThumbnailCache> cache, bool preview,
-                   std::shared_ptr<const std::atomic_int> generation)
+                   std::shared_ptr<const std::atomic_int> generation,
+                   std::shared_ptr<const std::atomic_bool> libraryChanging)
         : m_pool(pool), m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
           m_requestedSize(requestedSize), m_cache(std::move(cache)), m_preview(preview),
-          m_generation(std::move(generation)), m_madeIn(m_generation->load())
+          m_generation(std::move(generation)), m_madeIn(m_generation->load()),
+          m_libraryChanging(std::move(libraryChanging))
     {
     }
 
@@ -83,6 +85,8 @@ public:
             error = QStringLiteral("Cancelled");
         else if (m_generation->load() != m_madeIn)
             image = emptyImage(); // of a library no longer shown
+        else if (m_libraryChanging->load() && !QFileInfo::exists(m_filePath))
+            image = emptyImage(); // most likely asked for by a view of the library before
         else if (m_filePath.isEmpty())
             error = QStringLiteral("No library folder to resolve ") + m_photoPath;
         else if (m_preview)
@@ -129,6 +133,7 @@ private:
     bool m_preview;
     std::shared_ptr<const std::atomic_int> m_generation;
     int m_madeIn;
+    std::shared_ptr<const std::atomic_bool> m_libraryChanging;
 };
 
 // Lives as a child of the engine; its destruction stops the decoding workers.
@@ -164,6 +169,11 @@ void PhotoImageProvider::setResolver(Resolver resolver)
     QMutexLocker lock(&m_mutex);
     m_resolver = std::move(resolver);
     ++*m_generation;
+}
+
+void PhotoImageProvider::setLibraryChanging(bool changing)
+{
+    m_libraryChanging->store(changing);
 }
 
 QString PhotoImageProvider::resolve(const QString &photoPath) const
@@ -217,7 +227,7 @@ QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id,
     const QString photoPath = pathFromId(preview ? id.chopped(previewSuffix.size()) : id);
     // Previews take a millisecond or two: they go ahead of the decodes they stand in for.
     m_pool->start(new DecodeRunnable(m_pool.get(), response->job(), resolve(photoPath), photoPath, requestedSize,
-                                     m_cache, preview, m_generation),
+                                     m_cache, preview, m_generation, m_libraryChanging),
                   preview ? kPreviewPriority : kDecodePriority);
     return response;
 }

@@ -259,6 +259,7 @@ void TestPhotoImageProvider::closingTheEngineStopsDecodes()
 
 // Requests made before the library changed are cancelled: the views asking are going away, so each
 // gets an empty image at once, neither the old library's photo nor an error (which views print).
+// While the new library opens, a missing file is no error either.
 void TestPhotoImageProvider::anotherLibraryCancelsRequests()
 {
     const QString root = m_library.path();
@@ -298,6 +299,18 @@ void TestPhotoImageProvider::anotherLibraryCancelsRequests()
     std::unique_ptr<QQuickTextureFactory> texture(after->textureFactory());
     QVERIFY(texture);
     QCOMPARE(texture->textureSize(), QSize(120, 60));
+
+    // While another library opens, a missing photo is most likely one of the library before: no
+    // error then; once the new journal is read, a missing photo is an error again.
+    const auto missingAfter = [&request](bool changing, PhotoImageProvider &p) {
+        p.setLibraryChanging(changing);
+        std::unique_ptr<QQuickImageResponse> response = request(QStringLiteral("photos/2025/06/gone.jpg"));
+        QSignalSpy done(response.get(), &QQuickImageResponse::finished);
+        done.wait(5000);
+        return response->errorString();
+    };
+    QCOMPARE(missingAfter(true, provider), QString());
+    QVERIFY(!missingAfter(false, provider).isEmpty());
 }
 
 QTEST_MAIN(TestPhotoImageProvider)
