@@ -472,7 +472,7 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     app.settle(300);
     // The one pin tag selector: a blank custom tag adds nothing and keeps both open; the pin's
     // type is the first pin type chosen, not the first tag.
-    QVERIFY(shown(app, "poi_type_selector"));
+    QVERIFY(shown(app, "pin_tag_title")); // the one pin tag selector
     QCOMPARE(textOf(app, "pin_place_button"), QStringLiteral("Select at least one tag"));
     QVERIFY(app.click("pin_custom_tag"));
     QTRY_VERIFY(shown(app, "pin_custom_tag_dialog_field"));
