@@ -120,13 +120,20 @@ void TestWidgetGallery::snackbarsShowOneAtATime()
 
     // A message without time limit ("Catch deleted", Undo) does not hold back a timed one, which
     // then times out by itself.
-    QVariant id;
-    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, id), Q_ARG(QVariant, QStringLiteral("Catch deleted")),
-                              Q_ARG(QVariant, QStringLiteral("Undo")), Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
+    QSignalSpy dismissed(host, SIGNAL(dismissed(int, QString)));
+    QVariant undoable;
+    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, undoable),
+                              Q_ARG(QVariant, QStringLiteral("Catch deleted")), Q_ARG(QVariant, QStringLiteral("Undo")),
+                              Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
     QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Catch deleted"));
-    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, id), Q_ARG(QVariant, QStringLiteral("Short")),
+    QVariant timed;
+    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, timed), Q_ARG(QVariant, QStringLiteral("Short")),
                               Q_ARG(QVariant, QString()), Q_ARG(QVariant, 100), Q_ARG(QVariant, QVariant()));
-    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Short"));
+    QTRY_COMPARE(dismissed.size(), 3); // "Second message", "Catch deleted" (both replaced), "Short" (timed out)
+    QCOMPARE(dismissed.at(1).at(0).toInt(), undoable.toInt());
+    QCOMPARE(dismissed.at(1).at(1).toString(), QStringLiteral("replaced"));
+    QCOMPARE(dismissed.at(2).at(0).toInt(), timed.toInt());
+    QCOMPARE(dismissed.at(2).at(1).toString(), QStringLiteral("timeout"));
     QTRY_VERIFY(!host->property("showing").toBool());
     QTRY_VERIFY(!m_page->findItem("snackbar")->isVisible());
 }
