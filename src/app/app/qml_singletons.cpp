@@ -30,8 +30,18 @@ void exposeToQml(AppServices &services, QQmlEngine &engine)
     // asked for) as soon as the settings publish that root.
     PhotoImageProvider *installed = PhotoImageProvider::install(engine);
     AppServices *graph = &services;
-    auto updateResolver = [graph, installed] {
+    // Another library than the one shown: until its journal is read, the views of the one before
+    // may ask for photos the new resolver cannot find (PhotoImageProvider::setLibraryChanging).
+    auto shownRoot = std::make_shared<std::optional<QString>>(services.photoLibrary().root());
+    auto libraryRead = [graph, installed] {
+        if (graph->catches().isLoaded() && graph->pendingPhotos().isLoaded())
+            installed->setLibraryChanging(false);
+    };
+    auto updateResolver = [graph, installed, shownRoot] {
         const PhotoLibraryService library = graph->photoLibrary();
+        if (shownRoot->has_value() && library.root() != *shownRoot)
+            installed->setLibraryChanging(true);
+        *shownRoot = library.root();
         installed->setResolver([library](const QString &path) {
             if (!library.root())
                 return QString();
@@ -44,4 +54,6 @@ void exposeToQml(AppServices &services, QQmlEngine &engine)
     };
     updateResolver();
     QObject::connect(&services, &AppServices::photoLibraryConfigured, &engine, updateResolver);
+    QObject::connect(&services.catches(), &CatchNotifier::loadedChanged, &engine, libraryRead);
+    QObject::connect(&services.pendingPhotos(), &PendingPhotoNotifier::loadedChanged, &engine, libraryRead);
 }

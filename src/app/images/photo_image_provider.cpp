@@ -66,9 +66,13 @@ constexpr int kStorePriority = -1;
 class DecodeRunnable : public QRunnable {
 public:
     DecodeRunnable(QThreadPool *pool, std::shared_ptr<DecodeJob> job, QString filePath, QString photoPath,
-                   QSize requestedSize, std::shared_ptr<const ThumbnailCache> cache, bool preview)
+                   QSize requestedSize, std::shared_ptr<const ThumbnailCache> cache, bool preview,
+                   std::shared_ptr<const std::atomic_int> generation,
+                   std::shared_ptr<const std::atomic_bool> libraryChanging)
         : m_pool(pool), m_job(std::move(job)), m_filePath(std::move(filePath)), m_photoPath(std::move(photoPath)),
-          m_requestedSize(requestedSize), m_cache(std::move(cache)), m_preview(preview)
+          m_requestedSize(requestedSize), m_cache(std::move(cache)), m_preview(preview),
+          m_generation(std::move(generation)), m_madeIn(m_generation->load()),
+          m_libraryChanging(std::move(libraryChanging))
     {
     }
 
@@ -79,6 +83,10 @@ public:
         ThumbnailCache::StoreLater store;
         if (m_job->cancelled)
             error = QStringLiteral("Cancelled");
+        else if (m_generation->load() != m_madeIn)
+            image = emptyImage(); // of a library no longer shown
+        else if (m_libraryChanging->load() && !QFileInfo::exists(m_filePath))
+            image = emptyImage(); // most likely asked for by a view of the library before
         else if (m_filePath.isEmpty())
             error = QStringLiteral("No library folder to resolve ") + m_photoPath;
         else if (m_preview)
@@ -106,10 +114,13 @@ private:
         QImage image;
         if (!m_cache || !m_cache->likelyCached(m_filePath, m_requestedSize))
             image = media::readEmbeddedPreview(m_filePath, m_requestedSize);
-        if (image.isNull()) {
-            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-        }
+        return image.isNull() ? emptyImage() : image;
+    }
+
+    static QImage emptyImage()
+    {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         return image;
     }
 
@@ -120,6 +131,9 @@ private:
     QSize m_requestedSize;
     std::shared_ptr<const ThumbnailCache> m_cache;
     bool m_preview;
+    std::shared_ptr<const std::atomic_int> m_generation;
+    int m_madeIn;
+    std::shared_ptr<const std::atomic_bool> m_libraryChanging;
 };
 
 // Lives as a child of the engine; its destruction stops the decoding workers.
@@ -154,6 +168,12 @@ void PhotoImageProvider::setResolver(Resolver resolver)
 {
     QMutexLocker lock(&m_mutex);
     m_resolver = std::move(resolver);
+    ++*m_generation;
+}
+
+void PhotoImageProvider::setLibraryChanging(bool changing)
+{
+    m_libraryChanging->store(changing);
 }
 
 QString PhotoImageProvider::resolve(const QString &photoPath) const
@@ -207,7 +227,7 @@ QQuickImageResponse *PhotoImageProvider::requestImageResponse(const QString &id,
     const QString photoPath = pathFromId(preview ? id.chopped(previewSuffix.size()) : id);
     // Previews take a millisecond or two: they go ahead of the decodes they stand in for.
     m_pool->start(new DecodeRunnable(m_pool.get(), response->job(), resolve(photoPath), photoPath, requestedSize,
-                                     m_cache, preview),
+                                     m_cache, preview, m_generation, m_libraryChanging),
                   preview ? kPreviewPriority : kDecodePriority);
     return response;
 }

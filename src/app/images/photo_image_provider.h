@@ -21,6 +21,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,8 +43,15 @@ public:
                                 std::shared_ptr<const ThumbnailCache> cache = std::make_shared<ThumbnailCache>());
     ~PhotoImageProvider() override;
 
-    // Replaces the resolver, for example when the library root changes.
+    // Replaces the resolver, for example when the library root changes. Requests made before are
+    // cancelled: they are of the library that was shown, whose views are going away, so each
+    // gets an empty image (1 x 1, transparent) at once instead of its photo or an error.
     void setResolver(Resolver resolver);
+    // While another library is being opened (from its photo library's set-up until its journal is
+    // read), views of the library before still show its catches and may ask for their photos,
+    // which the new resolver does not find: a photo whose file is missing then gets the empty
+    // image too, not an error. Outside a change a missing file is an error as always.
+    void setLibraryChanging(bool changing);
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
@@ -78,4 +86,7 @@ private:
     Resolver m_resolver;
     std::shared_ptr<const ThumbnailCache> m_cache;
     std::shared_ptr<QThreadPool> m_pool = std::make_shared<QThreadPool>();
+    // Counts the resolvers set; a request remembers the count it was made under.
+    std::shared_ptr<std::atomic_int> m_generation = std::make_shared<std::atomic_int>(0);
+    std::shared_ptr<std::atomic_bool> m_libraryChanging = std::make_shared<std::atomic_bool>(false);
 };

@@ -48,6 +48,11 @@ QString AddCatchSheetState::positionText() const
     return ::positionText(m_latitude, m_longitude);
 }
 
+QString AddCatchSheetState::positionError() const
+{
+    return catchPositionLimitText(m_latitude, m_longitude);
+}
+
 QString AddCatchSheetState::dateText() const
 {
     if (!m_dateTime.isValid())

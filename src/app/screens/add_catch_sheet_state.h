@@ -22,6 +22,8 @@ class AddCatchSheetState : public QObject {
 
     Q_PROPERTY(QString positionText READ positionText NOTIFY changed) // "53.2707°N, 9.0568°W"
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)         // "May 18, 2024 6:42 AM" or ""
+    // "Latitude must be between -90 and 90" (the journal's limits), or "".
+    Q_PROPERTY(QString positionError READ positionError NOTIFY changed)
     Q_PROPERTY(bool venueMatched READ venueMatched NOTIFY changed)
     Q_PROPERTY(QString venueName READ venueName NOTIFY changed)
     Q_PROPERTY(QString venueIcon READ venueIcon NOTIFY changed)
@@ -41,6 +43,7 @@ public:
 
     QString positionText() const;
     QString dateText() const;
+    QString positionError() const;
     bool venueMatched() const { return !m_venueName.isEmpty(); }
     QString venueName() const { return m_venueName; }
     QString venueIcon() const { return m_venueIcon; }

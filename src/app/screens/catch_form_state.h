@@ -72,6 +72,11 @@ public:
     QStringList rigExtras() const { return m_rigExtras; }
     QRegularExpression numberPattern() const;
 
+    // The journal's limit on the weight or length as typed, in the unit typed ("Must be under
+    // 500 kg"), or "" within it.
+    Q_INVOKABLE QString weightError(const QString &text) const { return formWeightLimitText(text, units()); }
+    Q_INVOKABLE QString lengthError(const QString &text) const { return formLengthLimitText(text, units()); }
+
     // The form's CatchInput as a map, or an undefined value when the trimmed title is empty.
     Q_INVOKABLE QVariant save(const QString &title, const QString &weight, const QString &length,
                               const QString &notes) const;

@@ -25,15 +25,50 @@ void EditCatchState::setCatchId(const QString &value)
     load();
 }
 
+void EditCatchState::setSettings(SettingsNotifier *value)
+{
+    if (m_settings == value)
+        return;
+    m_settings = value;
+    Q_EMIT inputsChanged();
+    load();
+}
+
+UnitSystem EditCatchState::units() const
+{
+    return m_settings ? m_settings->state().unitSystem : UnitSystem::metric;
+}
+
+QString EditCatchState::weightSuffixText() const
+{
+    return weightSuffix(m_units);
+}
+
+QString EditCatchState::lengthSuffixText() const
+{
+    return lengthSuffix(m_units);
+}
+
+QString EditCatchState::weightError(const QString &text) const
+{
+    return formWeightLimitText(text, m_units);
+}
+
+QString EditCatchState::lengthError(const QString &text) const
+{
+    return formLengthLimitText(text, m_units);
+}
+
 void EditCatchState::load()
 {
+    m_units = units();
     m_found = false;
     m_fields = {};
     if (m_catches) {
         for (const Catch &c : m_catches->catches()) {
             if (c.id != m_catchId)
                 continue;
-            const CatchEditFields f = editFieldsOf(c);
+            const CatchEditFields f = editFieldsOf(c, m_units);
             m_fields = {f.species, f.weight, f.length, f.method, f.bait, f.rig, f.notes};
             m_found = true;
             break;
@@ -64,7 +99,7 @@ void EditCatchState::save(const QString &species, const QString &weight, const Q
         Q_EMIT failed(QStringLiteral("This catch no longer exists"));
         return;
     }
-    const Catch edited = editedCatch(*old, CatchEditFields{species, weight, length, method, bait, rig, notes});
+    const Catch edited = editedCatch(*old, CatchEditFields{species, weight, length, method, bait, rig, notes}, m_units);
     setSaving(true);
     auto run = [](QPointer<EditCatchState> self, QPointer<CatchNotifier> catches, Catch c) -> QCoro::Task<void> {
         QString failure;

@@ -186,9 +186,13 @@ void FishingTripsState::updateCalendar()
     const UnitSystem unitSystem = units();
     QList<TripCard> rows;
     if (m_selectedDay) {
-        const auto at = m_monthTrips.find(DateTime::local(m_selectedDay->year(), m_selectedDay->month(),
-                                                          m_selectedDay->day()));
-        if (at != m_monthTrips.end())
+        // A week row shows days of the months before and after: a day is looked up in its own month.
+        const DateTime key = DateTime::local(m_selectedDay->year(), m_selectedDay->month(), m_selectedDay->day());
+        const bool inMonth = m_selectedDay->year() == m_year && m_selectedDay->month() == m_month;
+        const TripsByDay &days =
+            inMonth ? m_monthTrips : m_filters->filteredCalendarTrips(m_selectedDay->year(), m_selectedDay->month());
+        const auto at = days.find(key);
+        if (at != days.end())
             rows.append(makeTripCard(at->second, unitSystem));
     } else {
         for (auto it = m_monthTrips.rbegin(); it != m_monthTrips.rend(); ++it)

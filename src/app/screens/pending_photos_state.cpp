@@ -81,12 +81,14 @@ QDateTime PendingPhotosState::photoDate(const QString &id) const
 void PendingPhotosState::assign(const QString &id, double latitude, double longitude, const QVariantMap &input)
 {
     const std::optional<PendingPhoto> photo = find(id);
-    if (!photo || !m_catches || !m_pending)
+    if (!photo || !m_catches || !m_pending) {
+        Q_EMIT assignFailed(id, QStringLiteral("Could not save the catch"));
         return;
+    }
     const Catch made = catchFromPendingPhoto(*photo, catchInputFromMap(input), {latitude, longitude}, DateTime::now());
     auto run = [](QPointer<PendingPhotosState> self, QPointer<CatchNotifier> catches,
-                  QPointer<PendingPhotoNotifier> pending, QPointer<Prompts> prompts, Catch c,
-                  QString photoId) -> QCoro::Task<void> {
+                  QPointer<PendingPhotoNotifier> pending, Catch c, QString photoId) -> QCoro::Task<void> {
+        QString failure;
         try {
             if (!catches || !pending)
                 co_return;
@@ -98,19 +100,19 @@ void PendingPhotosState::assign(const QString &id, double latitude, double longi
             co_await removing;
         } catch (const ValidationException &e) {
             Log::warn(kTag, QStringLiteral("Pending photo not placed: ") + photoId, e);
-            if (prompts)
-                prompts->message(e.message());
-            co_return;
+            failure = e.message();
         } catch (const std::exception &e) {
             Log::error(kTag, QStringLiteral("Could not place pending photo ") + photoId, e);
-            if (prompts)
-                prompts->message(QStringLiteral("Could not save the catch"));
-            co_return;
+            failure = QStringLiteral("Could not save the catch");
         }
-        if (self)
+        if (!self)
+            co_return;
+        if (failure.isEmpty())
             Q_EMIT self->assigned(photoId);
+        else
+            Q_EMIT self->assignFailed(photoId, failure);
     };
-    QCoro::Task<void> running = run(QPointer<PendingPhotosState>(this), m_catches, m_pending, m_prompts, made, id);
+    QCoro::Task<void> running = run(QPointer<PendingPhotosState>(this), m_catches, m_pending, made, id);
     startDetached(this, std::move(running));
 }
 

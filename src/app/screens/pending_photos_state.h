@@ -63,7 +63,8 @@ public:
     // The photo's capture time, invalid when unknown (for the add-catch sheet).
     Q_INVOKABLE QDateTime photoDate(const QString &id) const;
     // Makes the catch from the add-catch sheet's input (a CatchInput map), then removes the photo
-    // from the pending list. Emits assigned(id) when done.
+    // from the pending list. Emits assigned(id) when done, assignFailed(id, message) when the catch
+    // was not stored (the journal's own message, or a fixed sentence), and the photo stays pending.
     Q_INVOKABLE void assign(const QString &id, double latitude, double longitude, const QVariantMap &input);
     // Asks "Delete pending photo?"; on "Delete" removes it from the list (the file stays).
     Q_INVOKABLE void confirmDelete(const QString &id);
@@ -72,6 +73,7 @@ Q_SIGNALS:
     void inputsChanged();
     void countChanged();
     void assigned(const QString &id);
+    void assignFailed(const QString &id, const QString &message);
 
 private:
     std::optional<PendingPhoto> find(const QString &id) const;

@@ -1,6 +1,7 @@
 #include "screens/poi_type_selector_state.h"
 
 #include "domain/catch_form.h"
+#include "domain/venue_profile.h"
 #include "models/poi_type.h"
 
 namespace {
@@ -28,10 +29,7 @@ QVariantList PoiTypeSelectorState::chips() const
     for (const PoiTypeInfo &info : tagSelectorPoiTypes())
         list << QVariantMap{{"key", info.type},           {"label", info.label},  {"icon", info.icon},
                             {"color", colourHex(info.color)}, {"custom", false}, {"selected", m_selection.contains(info.type)}};
-    QStringList custom = m_customTags;
-    if (!m_lastAdded.isEmpty() && !custom.contains(m_lastAdded))
-        custom << m_lastAdded;
-    for (const QString &tag : custom)
+    for (const QString &tag : pinSheetCustomTags(m_customTags, m_lastAdded))
         list << QVariantMap{{"key", tag},          {"label", tag},    {"icon", QStringLiteral("label")},
                             {"color", "#673AB7"}, {"custom", true}, {"selected", m_selection.contains(tag)}};
     return list;
@@ -44,10 +42,7 @@ QString PoiTypeSelectorState::buttonText() const
 
 void PoiTypeSelectorState::toggle(const QString &key)
 {
-    if (m_selection.contains(key))
-        m_selection.removeAll(key);
-    else
-        m_selection << key;
+    m_selection = toggledPinTag(m_selection, key);
     Q_EMIT changed();
 }
 

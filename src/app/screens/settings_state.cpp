@@ -344,6 +344,10 @@ QCoro::Task<void> SettingsScreenState::clearAllDataTask()
         co_return;
     QCoro::Task<void> pending = app->pendingPhotos().load();
     co_await pending;
+    if (!app)
+        co_return;
+    // The pins went too: every venue's pin holder reads its (now empty) list again.
+    app->pois().reloadAll();
     Log::info(kTag, QStringLiteral("All data cleared by user"));
     if (self && app)
         app->prompts().message(QStringLiteral("All data has been cleared."), QString(), {}, kMessageMs);

@@ -160,7 +160,7 @@ void SharedVenueDetailState::download()
         }
         const QString name = package.venue.name;
         try {
-            QCoro::Task<void> saving = saveVenuePackage(std::move(package), &app->venueList(), &app->database());
+            QCoro::Task<void> saving = saveVenuePackage(std::move(package), &app->venueList(), &app->database(), &app->pois());
             co_await saving;
             if (self && app) {
                 app->prompts().message(QStringLiteral("Downloaded \"") + name + QStringLiteral("\""));

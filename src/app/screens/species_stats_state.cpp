@@ -61,6 +61,8 @@ void SpeciesStatsState::refresh()
     if (!m_statistics) {
         m_cards.setCards({});
         m_speciesCount = m_catchCount = 0;
+        m_hasCatches = false;
+        m_monthYears.clear();
         m_topSpecies.clear();
         m_charts.clear();
         Q_EMIT statsChanged();
@@ -76,9 +78,18 @@ void SpeciesStatsState::refresh()
     m_topSpecies = stats.isEmpty() ? QString() : stats.first().species;
 
     const CatchCharts &charts = m_statistics->charts();
+    m_hasCatches = charts.byHour.total > 0;
+    m_monthYears.clear();
+    for (int year : charts.monthYears)
+        m_monthYears.append(year);
+    if (!charts.monthYears.contains(m_monthYear))
+        m_monthYear = 0;
+    const CatchChart perMonth =
+        m_monthYear == 0 ? charts.perMonth
+                         : monthChartOf(charts.monthCounts, monthChartEnd(charts.monthCounts, DateTime::now(), m_monthYear));
     m_charts = {
-        chartToVariant(charts.perMonth, QStringLiteral("months"), QStringLiteral("Catches per month"),
-                       QStringLiteral("The last 24 months"), false),
+        chartToVariant(perMonth, QStringLiteral("months"), QStringLiteral("Catches per month"),
+                       monthChartSpanText(perMonth), false),
         chartToVariant(charts.byHour, QStringLiteral("hours"), QStringLiteral("Time of day"),
                        QStringLiteral("Catches by hour of capture"), false),
         chartToVariant(charts.byPressure, QStringLiteral("pressure"), QStringLiteral("Air pressure"),
@@ -93,6 +104,14 @@ void SpeciesStatsState::refresh()
                        QStringLiteral("Catches inside vs outside solunar periods (about 6 of 24 hours)"), true),
     };
     Q_EMIT statsChanged();
+}
+
+void SpeciesStatsState::selectMonthYear(int year)
+{
+    if (year == m_monthYear)
+        return;
+    m_monthYear = year;
+    refresh();
 }
 
 QVariantMap SpeciesStatsState::galleryStart(const QString &species) const

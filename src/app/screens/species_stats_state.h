@@ -25,8 +25,14 @@ class SpeciesStatsState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(StatisticsValues *statistics READ statistics WRITE setStatistics NOTIFY inputsChanged REQUIRED)
     Q_PROPERTY(SettingsNotifier *settings READ settings WRITE setSettings NOTIFY inputsChanged REQUIRED)
-    // No species in the journal: the screen shows its empty text alone.
+    // No species in the journal: the screen shows its empty text instead of the species.
     Q_PROPERTY(bool empty READ empty NOTIFY statsChanged)
+    // Some catch in the journal, with a species or not: the "Patterns" show.
+    Q_PROPERTY(bool hasCatches READ hasCatches NOTIFY statsChanged)
+    // The month chart's year choices (newest first; none while the journal fits in one chart) and
+    // the year shown (0: the months up to the newest catch).
+    Q_PROPERTY(QVariantList monthYears READ monthYears NOTIFY statsChanged)
+    Q_PROPERTY(int monthYear READ monthYear NOTIFY statsChanged)
     Q_PROPERTY(int speciesCount READ speciesCount NOTIFY statsChanged)
     Q_PROPERTY(int catchCount READ catchCount NOTIFY statsChanged)
     Q_PROPERTY(QString topSpecies READ topSpecies NOTIFY statsChanged)
@@ -45,6 +51,9 @@ public:
     void setSettings(SettingsNotifier *settings);
 
     bool empty() const { return m_speciesCount == 0; }
+    bool hasCatches() const { return m_hasCatches; }
+    QVariantList monthYears() const { return m_monthYears; }
+    int monthYear() const { return m_monthYear; }
     int speciesCount() const { return m_speciesCount; }
     int catchCount() const { return m_catchCount; }
     QString topSpecies() const { return m_topSpecies; }
@@ -55,6 +64,8 @@ public:
     // {catchIds, initialIndex} of the gallery for the card of `species`; an empty map when the card
     // does not react (no heaviest and no longest, or no such species).
     Q_INVOKABLE QVariantMap galleryStart(const QString &species) const;
+    // Shows the month chart's 24 months up to December of `year` (0: up to the newest catch).
+    Q_INVOKABLE void selectMonthYear(int year);
     // The card of `species` was tapped: when it reacts, sends galleryRequested and gives true.
     Q_INVOKABLE bool openSpecies(const QString &species);
 
@@ -72,6 +83,9 @@ private:
     QMetaObject::Connection m_settingsConnection;
     SpeciesCardModel m_cards;
     int m_speciesCount = 0;
+    bool m_hasCatches = false;
+    QVariantList m_monthYears;
+    int m_monthYear = 0;
     int m_catchCount = 0;
     QString m_topSpecies;
     QVariantList m_charts;

@@ -10,6 +10,7 @@
 #include "domain/trip_page.h"
 #include "domain/trip_texts.h"
 #include "domain/trip_weather.h"
+#include "exceptions/validation_exception.h"
 #include "utils/coro.h"
 #include "utils/log.h"
 #include "utils/units.h"
@@ -24,6 +25,24 @@ QVariantMap pointValue(double latitude, double longitude)
 QVariant optionalInt(const std::optional<int> &value)
 {
     return value ? QVariant(*value) : QVariant();
+}
+
+// Runs an action of the page to its end; a failure is logged and shown: the journal's own message
+// when it refused the change, otherwise `sentence`.
+QCoro::Task<void> showingFailure(QCoro::Task<void> action, QPointer<Prompts> prompts, QString logText, QString sentence)
+{
+    std::optional<QString> message;
+    try {
+        co_await std::move(action);
+    } catch (const ValidationException &e) {
+        Log::warn(TripDetailState::kTag, logText, e);
+        message = e.message();
+    } catch (const std::exception &e) {
+        Log::error(TripDetailState::kTag, logText, e);
+        message = sentence;
+    }
+    if (message && prompts)
+        prompts->message(*message);
 }
 
 std::optional<int> intOf(const QVariant &value)
@@ -338,7 +357,8 @@ void TripDetailState::deleteTrip()
         const QString answer = co_await asking;
         if (answer != QLatin1String("Delete") || !self)
             co_return;
-        QCoro::Task<void> deleting = self->deleteTripNow();
+        QCoro::Task<void> deleting = showingFailure(self->deleteTripNow(), prompts, QStringLiteral("Deleting the trip failed"),
+                                                    QStringLiteral("Could not delete the trip"));
         co_await deleting;
     };
     QCoro::Task<void> task = run(self, prompts);
@@ -474,7 +494,8 @@ QVariantMap TripDetailState::weatherForm() const
 
 void TripDetailState::saveWeather(const QVariantMap &form)
 {
-    QCoro::Task<void> task = saveWeatherNow(form);
+    QCoro::Task<void> task = showingFailure(saveWeatherNow(form), m_prompts.data(), QStringLiteral("Saving the weather failed"),
+                                            QStringLiteral("Could not save the weather"));
     startDetached(this, std::move(task));
 }
 
@@ -504,7 +525,9 @@ QCoro::Task<void> TripDetailState::saveWeatherNow(QVariantMap values)
 
 void TripDetailState::setVenueName(const QString &name)
 {
-    QCoro::Task<void> task = setVenueNameNow(name);
+    QCoro::Task<void> task = showingFailure(setVenueNameNow(name), m_prompts.data(),
+                                            QStringLiteral("Changing the trip's venue failed"),
+                                            QStringLiteral("Could not change the venue"));
     startDetached(this, std::move(task));
 }
 

@@ -130,29 +130,6 @@ QVariantMap VenueProfileState::poiTypeInfo(const QString &type) const
             {QStringLiteral("color"), poiColorHex(info.color)}};
 }
 
-QVariantList VenueProfileState::pinTypeChoices() const
-{
-    QVariantList choices;
-    for (const PoiTypeInfo &info : tagSelectorPoiTypes())
-        choices.append(poiTypeInfo(info.type));
-    return choices;
-}
-
-QStringList VenueProfileState::pinSheetCustomTags(const QString &lastAdded) const
-{
-    return ::pinSheetCustomTags(customPoiTags(), lastAdded);
-}
-
-QStringList VenueProfileState::toggledPinTag(const QStringList &selected, const QString &tag) const
-{
-    return ::toggledPinTag(selected, tag);
-}
-
-QString VenueProfileState::placePinButtonText(int selectedTags) const
-{
-    return ::placePinButtonText(selectedTags);
-}
-
 QVariantList VenueProfileState::pinTags() const
 {
     QVariantList chips;

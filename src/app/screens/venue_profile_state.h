@@ -134,13 +134,6 @@ public:
     // position}; empty when the pin is gone.
     Q_INVOKABLE QVariantMap pinDetails(const QString &pinId) const;
 
-    // The pin tag sheet: the four type chips [poiTypeInfo…], its custom chips, the tags chosen
-    // after tapping a chip, and its button text.
-    Q_INVOKABLE QVariantList pinTypeChoices() const;
-    Q_INVOKABLE QStringList pinSheetCustomTags(const QString &lastAdded) const;
-    Q_INVOKABLE QStringList toggledPinTag(const QStringList &selected, const QString &tag) const;
-    Q_INVOKABLE QString placePinButtonText(int selectedTags) const;
-
     // Adds or removes `tag` in the shared pin tag filter.
     Q_INVOKABLE void toggleTag(const QString &tag);
     // Clears the month, species and method filters (not the sort, not the tags).

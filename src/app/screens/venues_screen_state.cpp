@@ -261,7 +261,7 @@ void VenuesScreenState::updateAll()
         VenueUpdateOutcome outcome;
         if (app) {
             QCoro::Task<VenueUpdateOutcome> updating =
-                updateVenuesFromCatalogue(ids, &app->venueApi(), &app->venueList(), &app->database());
+                updateVenuesFromCatalogue(ids, &app->venueApi(), &app->venueList(), &app->database(), &app->pois());
             outcome = co_await updating;
         }
         if (app)

@@ -1,5 +1,6 @@
 #include "domain/calendar_rules.h"
 
+#include "domain/species_names.h"
 #include "astro/sun_moon.h"
 
 #include <QDate>
@@ -149,7 +150,7 @@ Stats stats(const CalendarTrips &trips)
         result.catches += int(trip.catches.size());
         for (const Catch &c : trip.catches)
             if (c.species)
-                species.insert(*c.species);
+                species.insert(speciesKey(*c.species));
     }
     result.species = int(species.size());
     return result;
@@ -217,19 +218,24 @@ QString temperatureRangeText(const FishingTrip &trip)
 
 QString speciesSummary(const QList<Catch> &catches)
 {
-    QList<QPair<QString, int>> counts; // in order of first occurrence
+    QList<QPair<QString, int>> counts; // species keys, in order of first occurrence
     QHash<QString, qsizetype> index;
+    SpeciesSpellings spellings;
     for (const Catch &c : catches) {
         if (!c.species)
             continue;
-        const auto it = index.constFind(*c.species);
+        spellings.add(*c.species, c.date);
+        const QString key = speciesKey(*c.species);
+        const auto it = index.constFind(key);
         if (it == index.constEnd()) {
-            index.insert(*c.species, counts.size());
-            counts.append({*c.species, 1});
+            index.insert(key, counts.size());
+            counts.append({key, 1});
         } else {
             ++counts[*it].second;
         }
     }
+    for (auto &[name, count] : counts)
+        name = spellings.display(name);
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
     QStringList parts;

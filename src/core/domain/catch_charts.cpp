@@ -133,28 +133,44 @@ bool hasWeather(const FishingTrip &t)
         || t.windDirectionDegrees || t.pressureHpa || t.humidityPercent || t.precipitationMm;
 }
 
-CatchChart perMonthOf(const QList<CatchFacts> &catches, const DateTime &now, int months)
+constexpr int monthIndex(int year, int month) { return year * 12 + month - 1; }
+
+MonthCounts monthCountsOfFacts(const QList<CatchFacts> &catches)
+{
+    MonthCounts counts;
+    for (const CatchFacts &c : catches)
+        ++counts[monthIndex(c.local.year, c.local.month)];
+    return counts;
+}
+
+CatchChart monthChart(const MonthCounts &counts, int end, int months)
 {
     CatchChart chart;
-    const QDate current = now.toLocal().date();
-    const QDate first = QDate(current.year(), current.month(), 1).addMonths(1 - months);
+    const int first = end - months + 1;
     for (int i = 0; i < months; ++i) {
-        const QDate month = first.addMonths(i);
-        const QString name = usEnglish().monthName(month.month(), QLocale::ShortFormat);
-        const QString year = QString::number(month.year());
-        chart.bars.append({name + QLatin1Char(' ') + year, name,
-                           (i == 0 || month.month() == 1) ? year : QString(), 0, {}, {}});
-    }
-    for (const CatchFacts &c : catches) {
-        const Fields &day = c.local;
-        const int index = (day.year - first.year()) * 12 + (day.month - first.month());
-        if (index >= 0 && index < months)
-            ++chart.bars[index].count;
+        const int index = first + i;
+        const int year = index >= 0 ? index / 12 : -((-index + 11) / 12);
+        const int month = index - year * 12 + 1;
+        const QString name = usEnglish().monthName(month, QLocale::ShortFormat);
+        const QString yearText = QString::number(year);
+        const auto it = counts.find(index);
+        chart.bars.append({name + QLatin1Char(' ') + yearText, name, (i == 0 || month == 1) ? yearText : QString(),
+                           it == counts.end() ? 0 : it->second, {}, {}});
     }
     finish(chart);
     if (chart.isEmpty())
-        chart.emptyText = catches.isEmpty() ? kNoCatches : QStringLiteral("No catches in the last %1 months").arg(months);
+        chart.emptyText = counts.empty() ? kNoCatches : QStringLiteral("No catches in these months");
     return chart;
+}
+
+int chartEnd(const MonthCounts &counts, const DateTime &now, std::optional<int> year)
+{
+    const QDate today = now.toLocal().date();
+    const int limit = monthIndex(today.year(), today.month());
+    // The newest month with catches up to the month of now; that month itself when there is none.
+    const auto after = counts.upper_bound(limit);
+    const int newest = after == counts.begin() ? limit : std::prev(after)->first;
+    return year ? std::min(newest, monthIndex(*year, 12)) : newest;
 }
 
 CatchChart byHourOf(const QList<CatchFacts> &catches)
@@ -299,7 +315,34 @@ bool tripHasWeather(const FishingTrip &t) { return hasWeather(t); }
 
 CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int months)
 {
-    return perMonthOf(factsOf(catches, {}, false), now, months);
+    const MonthCounts counts = monthCountsOf(catches);
+    return monthChart(counts, chartEnd(counts, now, std::nullopt), months);
+}
+
+MonthCounts monthCountsOf(const QList<Catch> &catches) { return monthCountsOfFacts(factsOf(catches, {}, false)); }
+
+int monthChartEnd(const MonthCounts &counts, const DateTime &now, std::optional<int> year)
+{
+    return chartEnd(counts, now, year);
+}
+
+CatchChart monthChartOf(const MonthCounts &counts, int end, int months) { return monthChart(counts, end, months); }
+
+QList<int> monthChartYears(const MonthCounts &counts, int months)
+{
+    QList<int> years;
+    if (counts.empty() || counts.rbegin()->first - counts.begin()->first + 1 <= months)
+        return years;
+    for (int year = counts.rbegin()->first / 12; year >= counts.begin()->first / 12; --year)
+        years.append(year);
+    return years;
+}
+
+QString monthChartSpanText(const CatchChart &chart)
+{
+    if (chart.bars.isEmpty())
+        return {};
+    return chart.bars.first().label + QStringLiteral(" \u2013 ") + chart.bars.last().label;
 }
 
 CatchChart catchesByHour(const QList<Catch> &catches) { return byHourOf(factsOf(catches, {}, false)); }
@@ -347,6 +390,16 @@ CatchCharts computeCatchCharts(const QList<Catch> &catches, const QList<FishingT
                                const QList<SpeciesStats> &speciesStats, const DateTime &now)
 {
     const QList<CatchFacts> facts = factsOf(catches, trips, true);
-    return {perMonthOf(facts, now, catch_charts::kMonths), byHourOf(facts), byPressureOf(facts), byConditionOf(facts),
-            speciesShare(speciesStats), byMoonPhaseOf(catches, facts), bySolunarPeriodOf(catches, facts)};
+    MonthCounts months = monthCountsOfFacts(facts);
+    CatchChart perMonth = monthChart(months, chartEnd(months, now, std::nullopt), catch_charts::kMonths);
+    QList<int> years = monthChartYears(months, catch_charts::kMonths);
+    return {std::move(perMonth),
+            byHourOf(facts),
+            byPressureOf(facts),
+            byConditionOf(facts),
+            speciesShare(speciesStats),
+            byMoonPhaseOf(catches, facts),
+            bySolunarPeriodOf(catches, facts),
+            std::move(months),
+            std::move(years)};
 }

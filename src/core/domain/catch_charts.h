@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <optional>
+
 #include "domain/species_stats.h"
 #include "models/catch.h"
 #include "models/fishing_trip.h"
@@ -35,14 +38,19 @@ struct CatchChart {
     bool operator==(const CatchChart &) const = default;
 };
 
+// Catches per calendar month in local time, by month index (year * 12 + month - 1).
+using MonthCounts = std::map<int, int>;
+
 struct CatchCharts {
-    CatchChart perMonth;
+    CatchChart perMonth; // the months ending with the newest catch's (monthChartEnd)
     CatchChart byHour;
     CatchChart byPressure;
     CatchChart byCondition;
     CatchChart speciesShare;
     CatchChart byMoonPhase;
     CatchChart bySolunarPeriod;
+    MonthCounts monthCounts;  // what other windows of the month chart are drawn from
+    QList<int> monthYears;    // the month chart's year choices (monthChartYears)
 
     bool operator==(const CatchCharts &) const = default;
 };
@@ -53,9 +61,23 @@ inline constexpr int kMaxShareBars = 6;     // the rest are one "Other" bar
 inline constexpr int kMaxConditionBars = 6; // the same for weather conditions
 } // namespace catch_charts
 
-// Catches per calendar month (local time) over the `months` months ending with the month of
-// `now`, oldest first; months without catches are bars of 0. Catches outside are left out.
+// Catches per calendar month (local time) over the `months` months ending with the month of the
+// newest catch (never after the month of `now`), oldest first, so a journal whose catches are
+// older than the last `months` months still shows them; months without catches are bars of 0.
+// Catches outside are left out.
 CatchChart catchesPerMonth(const QList<Catch> &catches, const DateTime &now, int months = catch_charts::kMonths);
+
+MonthCounts monthCountsOf(const QList<Catch> &catches);
+// The month index the month chart ends with: the newest catch's month, never after `now`'s (the
+// month of `now` without catches). With `year`: December of `year`, or that month when earlier.
+int monthChartEnd(const MonthCounts &counts, const DateTime &now, std::optional<int> year = std::nullopt);
+// The month chart of `months` months ending with the month index `end`.
+CatchChart monthChartOf(const MonthCounts &counts, int end, int months = catch_charts::kMonths);
+// The year selector of the month chart: none while every catch fits in one chart of `months`
+// months; otherwise every year from the newest catch's down to the oldest's.
+QList<int> monthChartYears(const MonthCounts &counts, int months = catch_charts::kMonths);
+// "Mar 2023 – Feb 2025": the months a month chart covers ("" without bars).
+QString monthChartSpanText(const CatchChart &chart);
 // Catches by hour of day of their capture time, read in local time: 24 bars, 0 to 23.
 CatchChart catchesByHour(const QList<Catch> &catches);
 // Catches by the air pressure of their trip (the trip of the catch's day; the later trip of a

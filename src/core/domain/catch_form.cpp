@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/species_names.h"
 #include "models/poi_type.h"
 #include "utils/numbers.h"
 
@@ -55,10 +56,28 @@ std::optional<QString> nonEmpty(const QString &text)
 QStringList buildSuggestions(const QList<Catch> &catches, CatchField field, const QStringList &base)
 {
     QSet<QString> set(base.cbegin(), base.cend());
-    for (const Catch &c : catches) {
-        const std::optional<QString> &value = fieldOf(c, field);
-        if (value && !value->isEmpty())
-            set.insert(*value);
+    if (field == CatchField::species) {
+        // Species are one letter case aside: a catch's species already in the base list adds
+        // nothing, the others appear once, in the spelling used most.
+        QSet<QString> baseKeys;
+        for (const QString &b : base)
+            baseKeys.insert(speciesKey(b));
+        SpeciesSpellings spellings;
+        QSet<QString> keys;
+        for (const Catch &c : catches) {
+            if (!c.species || c.species->trimmed().isEmpty() || baseKeys.contains(speciesKey(*c.species)))
+                continue;
+            spellings.add(*c.species, c.date);
+            keys.insert(speciesKey(*c.species));
+        }
+        for (const QString &key : keys)
+            set.insert(spellings.display(key));
+    } else {
+        for (const Catch &c : catches) {
+            const std::optional<QString> &value = fieldOf(c, field);
+            if (value && !value->isEmpty())
+                set.insert(*value);
+        }
     }
     QStringList sorted(set.cbegin(), set.cend());
     // QString's operator< compares UTF-16 code units, as the list promises.
@@ -189,16 +208,53 @@ Catch catchFromInput(const CatchInput &input, GeoPosition position, const QStrin
     return c;
 }
 
-CatchEditFields editFieldsOf(const Catch &c)
+namespace {
+constexpr double kGramsPerPound = 453.592;
+constexpr double kMmPerInch = 25.4;
+// The journal refuses these and above (grams, millimetres).
+constexpr double kMaxWeightGrams = 500000;
+constexpr double kMaxLengthMm = 5000;
+
+double gramsPerUnit(UnitSystem units) { return units == UnitSystem::imperial ? kGramsPerPound : 1000.0; }
+double mmPerUnit(UnitSystem units) { return units == UnitSystem::imperial ? kMmPerInch : 10.0; }
+
+QString roundedText(double value, int decimals)
 {
-    auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
-    auto number = [](const std::optional<double> &v) { return v ? shortestDecimal(*v) : QString(); };
-    return {text(c.species), number(c.weightGrams), number(c.lengthMm), text(c.method),
-            text(c.bait),    text(c.rig),           text(c.description)};
+    const double scale = std::pow(10.0, decimals);
+    return shortestDecimal(std::round(value * scale) / scale);
 }
 
-Catch editedCatch(const Catch &old, const CatchEditFields &fields)
+// A value read from the edit sheet: the stored one while the text is as it was shown.
+std::optional<double> editedValue(const QString &text, const QString &shown, const std::optional<double> &stored,
+                                  double perUnit)
 {
+    if (text.trimmed() == shown)
+        return stored;
+    const std::optional<double> value = readDecimal(text);
+    return value ? std::optional<double>(*value * perUnit) : std::nullopt;
+}
+
+// "Must be under 500 kg": the limit in the unit, cut (not rounded) to one decimal so that every
+// value below the shown one is accepted.
+QString limitText(double limit, const QString &unit)
+{
+    const double shown = std::floor(limit * 10.0) / 10.0;
+    const QString number = shown == std::floor(shown) ? QString::number(qint64(shown)) : shortestDecimal(shown);
+    return QStringLiteral("Must be under ") + number + QLatin1Char(' ') + unit;
+}
+} // namespace
+
+CatchEditFields editFieldsOf(const Catch &c, UnitSystem units)
+{
+    auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
+    const QString weight = c.weightGrams ? roundedText(*c.weightGrams / gramsPerUnit(units), 3) : QString();
+    const QString length = c.lengthMm ? roundedText(*c.lengthMm / mmPerUnit(units), 2) : QString();
+    return {text(c.species), weight, length, text(c.method), text(c.bait), text(c.rig), text(c.description)};
+}
+
+Catch editedCatch(const Catch &old, const CatchEditFields &fields, UnitSystem units)
+{
+    const CatchEditFields shown = editFieldsOf(old, units);
     Catch c;
     c.id = old.id;
     c.title = old.title;
@@ -211,9 +267,35 @@ Catch editedCatch(const Catch &old, const CatchEditFields &fields)
     c.bait = nonEmpty(fields.bait);
     c.rig = nonEmpty(fields.rig);
     c.description = nonEmpty(fields.notes);
-    c.weightGrams = readDecimal(fields.weight);
-    c.lengthMm = readDecimal(fields.length);
+    c.weightGrams = editedValue(fields.weight, shown.weight, old.weightGrams, gramsPerUnit(units));
+    c.lengthMm = editedValue(fields.length, shown.length, old.lengthMm, mmPerUnit(units));
     return c;
+}
+
+QString formWeightLimitText(const QString &text, UnitSystem units)
+{
+    const std::optional<double> grams = formWeightGrams(text, units);
+    if (!grams || *grams < kMaxWeightGrams)
+        return {};
+    return limitText(kMaxWeightGrams / gramsPerUnit(units), weightSuffix(units));
+}
+
+QString formLengthLimitText(const QString &text, UnitSystem units)
+{
+    const std::optional<double> mm = formLengthMm(text, units);
+    if (!mm || *mm < kMaxLengthMm)
+        return {};
+    return limitText(kMaxLengthMm / mmPerUnit(units), lengthSuffix(units));
+}
+
+QString catchPositionLimitText(double latitude, double longitude)
+{
+    QStringList lines;
+    if (!(latitude >= -90 && latitude <= 90))
+        lines << QStringLiteral("Latitude must be between -90 and 90");
+    if (!(longitude >= -180 && longitude <= 180))
+        lines << QStringLiteral("Longitude must be between -180 and 180");
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString venueDistanceText(double distanceKm)
@@ -251,4 +333,34 @@ QString pendingPhotosBannerTitle(int count)
 {
     return QString::number(count) + QStringLiteral(" photo") + (count == 1 ? QString() : QStringLiteral("s")) +
            QStringLiteral(" need attention");
+}
+
+TextCapitalization textCapitalizationFrom(const QString &name)
+{
+    if (name == QLatin1String("words"))
+        return TextCapitalization::words;
+    if (name == QLatin1String("sentences"))
+        return TextCapitalization::sentences;
+    return TextCapitalization::none;
+}
+
+int typedCapitalIndex(TextCapitalization mode, const QString &text, int previousLength, int cursor)
+{
+    const int at = cursor - 1;
+    if (mode == TextCapitalization::none || text.size() != previousLength + 1 || at < 0 || at >= text.size())
+        return -1;
+    if (!text.at(at).isLower() || text.at(at).toUpper() == text.at(at))
+        return -1;
+    const bool wordStart = at == 0 || text.at(at - 1).isSpace();
+    if (!wordStart)
+        return -1;
+    if (mode == TextCapitalization::words)
+        return at;
+    int before = at - 1;
+    while (before >= 0 && text.at(before).isSpace())
+        --before;
+    if (before < 0)
+        return at;
+    const QChar end = text.at(before);
+    return end == QLatin1Char('.') || end == QLatin1Char('!') || end == QLatin1Char('?') ? at : -1;
 }

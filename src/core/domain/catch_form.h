@@ -37,7 +37,8 @@ const QStringList &builtInBaits();
 const QStringList &builtInRigs();
 
 // `base` plus every present, non-empty value of `field` among `catches`, each text once, sorted in
-// code-unit order (capitals before lower case).
+// code-unit order (capitals before lower case). Species are grouped letter case aside
+// (species_names.h): one already in `base` adds nothing, another appears in its spelling used most.
 QStringList buildSuggestions(const QList<Catch> &catches, CatchField field, const QStringList &base);
 // The suggestions that are not in `base`, in their order.
 QStringList extraOptions(const QStringList &suggestions, const QStringList &base);
@@ -81,7 +82,9 @@ std::optional<CatchInput> catchInputFromForm(const CatchFormFields &fields, Unit
 // A new catch (no id yet) made from a saved form for one photo at `position`.
 Catch catchFromInput(const CatchInput &input, GeoPosition position, const QString &imagePath, const DateTime &date);
 
-// The edit sheet's texts: weight and length in grams and millimetres, in shortest round-trip form.
+// The edit sheet's texts: weight and length in the unit system's units, as the add sheet reads
+// them (kg or lb, cm or in), in shortest round-trip form of the value rounded to what the unit
+// shows (kg and lb to 3 decimals, cm and in to 2).
 struct CatchEditFields {
     QString species;
     QString weight;
@@ -91,11 +94,20 @@ struct CatchEditFields {
     QString rig;
     QString notes;
 };
-CatchEditFields editFieldsOf(const Catch &c);
-// `old` with the edited fields: trimmed, empty texts absent, weight and length as typed (a text
-// that is not a number clears the value; zero and negative numbers are kept). Title, date,
-// position and photos stay.
-Catch editedCatch(const Catch &old, const CatchEditFields &fields);
+CatchEditFields editFieldsOf(const Catch &c, UnitSystem units);
+// `old` with the edited fields: trimmed, empty texts absent. Weight and length are read in the
+// unit system's units and stored in grams and millimetres; a text that is not a number clears
+// the value, zero is kept, and a text left as editFieldsOf gave it keeps the stored value exactly.
+// Title, date, position and photos stay.
+Catch editedCatch(const Catch &old, const CatchEditFields &fields, UnitSystem units);
+
+// The journal's limits shown on the weight and length fields before saving, in the unit typed:
+// "Must be under 500 kg" (1102.3 lb), "Must be under 500 cm" (196.8 in); "" within them.
+QString formWeightLimitText(const QString &text, UnitSystem units);
+QString formLengthLimitText(const QString &text, UnitSystem units);
+// "Latitude must be between -90 and 90", "Longitude must be between -180 and 180" (both, one a
+// line, when both are out), or "" for a position the journal takes.
+QString catchPositionLimitText(double latitude, double longitude);
 
 // The venue chip's distance: "inside boundary" below 0.1 km, else "3.4 km away".
 QString venueDistanceText(double distanceKm);
@@ -113,3 +125,14 @@ QString placePinButtonText(int selected);
 
 // "1 photo need attention", "3 photos need attention".
 QString pendingPhotosBannerTitle(int count);
+
+// How a text field capitalises what is typed into it, as a phone keyboard's shift would.
+enum class TextCapitalization { none, words, sentences };
+// "words", "sentences"; anything else is none.
+TextCapitalization textCapitalizationFrom(const QString &name);
+// The index of the letter to write in upper case after an edit of a field that capitalises
+// `mode`, or -1. Only a single character just typed counts (`text` is one longer than
+// `previousLength` and the cursor stands after it): a lower-case letter at the start of a word
+// (words), or at the start of the text or of a sentence (after ".", "!" or "?" and a space).
+// Pasted, deleted and other text stays as it is.
+int typedCapitalIndex(TextCapitalization mode, const QString &text, int previousLength, int cursor);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "domain/species_names.h"
+
 const PersonalBest *PersonalBestMap::find(const QString &species) const
 {
-    const auto it = m_index.constFind(species);
+    const auto it = m_index.constFind(speciesKey(species));
     return it == m_index.cend() ? nullptr : &m_entries.at(*it).second;
 }
 
@@ -20,12 +22,13 @@ QStringList PersonalBestMap::species() const
 
 void PersonalBestMap::insert(const QString &species, PersonalBest best)
 {
-    const auto it = m_index.constFind(species);
+    const QString key = speciesKey(species);
+    const auto it = m_index.constFind(key);
     if (it != m_index.cend()) {
         m_entries[*it].second = std::move(best);
         return;
     }
-    m_index.insert(species, m_entries.size());
+    m_index.insert(key, m_entries.size());
     m_entries.append({species, std::move(best)});
 }
 
@@ -34,7 +37,7 @@ namespace {
 constexpr qsizetype kNever = std::numeric_limits<qsizetype>::max();
 
 struct SpeciesWalk {
-    QString species;
+    QString species; // its key
     qsizetype firstCatch = kNever;
     qsizetype firstHeaviest = kNever; // catch index at which the species first got a heaviest
     qsizetype firstLongest = kNever;
@@ -47,15 +50,18 @@ struct SpeciesWalk {
 PersonalBestMap computePersonalBests(const QList<Catch> &catches)
 {
     QList<SpeciesWalk> walks;
-    QHash<QString, qsizetype> index;
+    QHash<QString, qsizetype> index; // species key → walk
+    SpeciesSpellings spellings;
     for (qsizetype i = 0; i < catches.size(); ++i) {
         const Catch &c = catches.at(i);
         if (!c.species)
             continue;
-        auto it = index.find(*c.species);
+        spellings.add(*c.species, c.date);
+        const QString key = speciesKey(*c.species);
+        auto it = index.find(key);
         if (it == index.end()) {
-            it = index.insert(*c.species, walks.size());
-            walks.append({*c.species, i});
+            it = index.insert(key, walks.size());
+            walks.append({key, i});
         }
         SpeciesWalk &walk = walks[*it];
         if (c.weightGrams && (walk.heaviest < 0 || *c.weightGrams > *catches.at(walk.heaviest).weightGrams)) {
@@ -89,7 +95,7 @@ PersonalBestMap computePersonalBests(const QList<Catch> &catches)
             best.heaviest = catches.at(walk.heaviest);
         if (walk.longest >= 0)
             best.longest = catches.at(walk.longest);
-        result.insert(walk.species, std::move(best));
+        result.insert(spellings.display(walk.species), std::move(best));
     }
     return result;
 }

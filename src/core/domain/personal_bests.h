@@ -1,8 +1,9 @@
 #pragma once
 // Personal bests: the heaviest and the longest catch of every species of the journal.
 //
-// A species is the exact `species` text of a catch (case-sensitive; an empty text is a species
-// too). Catches without species take part in none of these values.
+// Catches are grouped by species as species_names.h says (trimmed, letter case aside; an empty
+// text is a species too), each species named in the spelling used most. Catches without species
+// take part in none of these values.
 
 #include <QHash>
 #include <QList>
@@ -29,11 +30,12 @@ public:
     const QList<Entry> &entries() const { return m_entries; }
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    // The entry of `species`, or null.
+    // The entry of `species` (any spelling of it), or null.
     const PersonalBest *find(const QString &species) const;
     QStringList species() const;
 
-    // Appends an entry; a species given twice keeps its first place and takes the new value.
+    // Appends an entry; a species given twice (in any spelling) keeps its first place and name and
+    // takes the new value.
     void insert(const QString &species, PersonalBest best);
 
     bool operator==(const PersonalBestMap &o) const { return m_entries == o.m_entries; }

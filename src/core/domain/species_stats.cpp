@@ -1,5 +1,6 @@
 #include "domain/species_stats.h"
 
+#include "domain/species_names.h"
 #include "utils/units.h"
 
 #include <QHash>
@@ -42,15 +43,18 @@ QList<SpeciesStats> computeSpeciesStats(const QList<Catch> &catches, const Perso
         QList<std::optional<QString>> methods;
         QList<std::optional<QString>> baits;
     };
-    QList<Group> groups;
+    QList<Group> groups; // species: the key
     QHash<QString, qsizetype> index;
+    SpeciesSpellings spellings;
     for (const Catch &c : catches) {
         if (!c.species)
             continue;
-        auto it = index.find(*c.species);
+        spellings.add(*c.species, c.date);
+        const QString key = speciesKey(*c.species);
+        auto it = index.find(key);
         if (it == index.end()) {
-            it = index.insert(*c.species, groups.size());
-            groups.append({*c.species, {}, {}});
+            it = index.insert(key, groups.size());
+            groups.append({key, {}, {}});
         }
         groups[*it].methods.append(c.method);
         groups[*it].baits.append(c.bait);
@@ -60,7 +64,7 @@ QList<SpeciesStats> computeSpeciesStats(const QList<Catch> &catches, const Perso
     result.reserve(groups.size());
     for (const Group &group : groups) {
         SpeciesStats stats;
-        stats.species = group.species;
+        stats.species = spellings.display(group.species);
         stats.count = int(group.methods.size());
         if (const PersonalBest *best = pbBySpecies.find(group.species)) {
             stats.heaviest = best->heaviest;
@@ -106,7 +110,9 @@ std::optional<GalleryStart> galleryStartForSpecies(const SpeciesStats &stats, co
 
     GalleryStart start;
     const auto group = std::find_if(bySpecies.cbegin(), bySpecies.cend(),
-                                    [&stats](const auto &entry) { return entry.first == stats.species; });
+                                    [key = speciesKey(stats.species)](const auto &entry) {
+                                        return speciesKey(entry.first) == key;
+                                    });
     if (group == bySpecies.cend()) {
         start.catchIds = {record.id};
     } else {

@@ -14,7 +14,7 @@
 #include "models/unit_system.h"
 
 struct SpeciesStats {
-    QString species; // exactly as stored in the catches
+    QString species; // the species' spelling used most in the catches (species_names.h)
     int count = 0;
     std::optional<Catch> heaviest;
     std::optional<Catch> longest;
@@ -30,7 +30,8 @@ namespace species_stats {
 std::optional<QString> _mostFrequent(const QList<std::optional<QString>> &values);
 } // namespace species_stats
 
-// One entry per species (catches without species skipped), sorted by count, descending; equal
+// One entry per species (grouped letter case aside; catches without species skipped), sorted by
+// count, descending; equal
 // counts keep the order of the species' first catch. Records come from `pbBySpecies` (none when
 // it has no entry for the species).
 QList<SpeciesStats> computeSpeciesStats(const QList<Catch> &catches, const PersonalBestMap &pbBySpecies);

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "domain/species_names.h"
 #include "domain/trip_texts.h"
 
 namespace {
 bool hasSpecies(const TripWithCatches &trip, const QString &species)
 {
+    const QString key = speciesKey(species);
     return std::any_of(trip.catches.cbegin(), trip.catches.cend(),
-                       [&](const Catch &c) { return c.species && *c.species == species; });
+                       [&](const Catch &c) { return c.species && speciesKey(*c.species) == key; });
 }
 
 QStringList sortedByCodeUnits(const QSet<QString> &set)
@@ -67,13 +69,19 @@ QStringList extractTripVenueNames(const QList<TripWithCatches> &trips)
 
 QStringList extractTripSpecies(const QList<TripWithCatches> &trips)
 {
-    QSet<QString> species;
+    SpeciesSpellings spellings;
+    QSet<QString> keys;
     for (const TripWithCatches &trip : trips) {
         for (const Catch &c : trip.catches) {
-            if (c.species && !c.species->isEmpty())
-                species.insert(*c.species);
+            if (c.species && !c.species->trimmed().isEmpty()) {
+                spellings.add(*c.species, c.date);
+                keys.insert(speciesKey(*c.species));
+            }
         }
     }
+    QSet<QString> species;
+    for (const QString &key : keys)
+        species.insert(spellings.display(key));
     return sortedByCodeUnits(species);
 }
 

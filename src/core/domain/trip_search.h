@@ -16,7 +16,7 @@
 struct TripFilters {
     std::optional<int> year;        // local year of the trip's date
     std::optional<QString> venue;   // the trip's venueName, exactly (a trip without venue fails)
-    std::optional<QString> species; // some catch's species, exactly
+    std::optional<QString> species; // some catch's species, letter case and outer blanks aside
     bool isActive() const { return year || venue || species; }
     bool operator==(const TripFilters &) const = default;
 };
@@ -30,7 +30,8 @@ bool tripPassesFilters(const TripWithCatches &trip, const TripFilters &filters);
 QList<int> extractTripYears(const QList<TripWithCatches> &trips);
 // Distinct venue names that are present (an empty name counts), ascending by code units.
 QStringList extractTripVenueNames(const QList<TripWithCatches> &trips);
-// Distinct species of all catches, neither absent nor empty, ascending by code units.
+// The species of all catches (absent and blank ones left out), one per species as grouped by
+// species_names.h, in the spelling used most, ascending by code units.
 QStringList extractTripSpecies(const QList<TripWithCatches> &trips);
 
 // The trips whose venueName is absent, in list order (the journal's list is newest first).

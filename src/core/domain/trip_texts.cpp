@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "domain/species_names.h"
+
 #include "utils/units.h"
 #include "utils/weather_codes.h"
 
@@ -83,13 +85,19 @@ QString tripCardPhoto(const TripWithCatches &trip)
 
 QStringList tripSpeciesTags(const TripWithCatches &trip, int limit)
 {
-    QStringList tags;
+    QStringList keys; // in order of first catch
+    SpeciesSpellings spellings;
     for (const Catch &c : trip.catches) {
-        if (tags.size() >= limit)
-            break;
-        if (present(c.species) && !tags.contains(*c.species))
-            tags << *c.species;
+        if (!present(c.species))
+            continue;
+        spellings.add(*c.species, c.date);
+        const QString key = speciesKey(*c.species);
+        if (!keys.contains(key))
+            keys << key;
     }
+    QStringList tags;
+    for (qsizetype i = 0; i < keys.size() && i < limit; ++i)
+        tags << spellings.display(keys.at(i));
     return tags;
 }
 

@@ -1,5 +1,7 @@
 #include "providers/journal_derivations.h"
 
+#include "domain/species_names.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -83,14 +85,16 @@ std::map<DateTime, TripWithCatches> calendarTripsProvider(const QList<TripWithCa
 QList<QPair<QString, QList<Catch>>> catchesBySpeciesProvider(const QList<Catch> &catches)
 {
     QList<QPair<QString, QList<Catch>>> groups;
-    QHash<QString, qsizetype> index;
+    QHash<QString, qsizetype> index; // species key → group
+    const SpeciesSpellings spellings = speciesSpellingsOf(catches);
     for (const Catch &c : catches) {
         if (!c.species)
             continue;
-        auto it = index.find(*c.species);
+        const QString key = speciesKey(*c.species);
+        auto it = index.find(key);
         if (it == index.end()) {
-            it = index.insert(*c.species, groups.size());
-            groups.append({*c.species, {}});
+            it = index.insert(key, groups.size());
+            groups.append({spellings.display(key), {}});
         }
         groups[*it].second.append(c);
     }

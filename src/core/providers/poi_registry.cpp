@@ -13,6 +13,12 @@ PoiNotifier *PoiRegistry::venuePoiProvider(const QString &venueName)
     return holder;
 }
 
+PoiNotifier *PoiRegistry::existingProvider(const QString &venueName) const
+{
+    const auto it = m_holders.find(venueName);
+    return it == m_holders.end() ? nullptr : it->second.data();
+}
+
 void PoiRegistry::setPoiTagFilter(QSet<QString> tags)
 {
     if (tags == m_tagFilter)

@@ -19,6 +19,8 @@ public:
     explicit PoiRegistry(DatabaseService &db, QObject *parent = nullptr);
 
     PoiNotifier *venuePoiProvider(const QString &venueName);
+    // The holder of `venueName` when one was made (and still lives), else null; makes none.
+    PoiNotifier *existingProvider(const QString &venueName) const;
 
     const QSet<QString> &poiTagFilter() const { return m_tagFilter; }
     void setPoiTagFilter(QSet<QString> tags);

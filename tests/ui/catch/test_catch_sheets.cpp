@@ -168,6 +168,7 @@ class TestCatchSheets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void placingAPendingPhotoMakesACatch();
+    void refusedCatchKeepsTheForm();
     void leavingPickerOrSheetKeepsThePhoto();
     void customValueBecomesAnOption();
     void pickerCoordinatesAndVenues();
@@ -245,6 +246,59 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
     QVERIFY(made.date.toQDateTime() >= before.toQDateTime().addSecs(-1));
     QVERIFY(made.date.toQDateTime() <= QDateTime::currentDateTime().addSecs(1));
     QVERIFY(QFile::exists(QDir(app.rootPath()).filePath(QStringLiteral("Lunkerlog/") + kPendingPath)));
+}
+
+// The journal refuses a catch of 99999 kg: the sheet stays open with every field as typed and
+// says why; the field showed the limit, in kg, before Save. Fixed, the same sheet saves. The
+// fields capitalise as typed: words in the title, sentences in the notes.
+void TestCatchSheets::refusedCatchKeepsTheForm()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(startShell(app), qPrintable(app.errors()));
+    app.resize(400, 800);
+    addPending(app, std::nullopt);
+    QVERIFY(pickForPending(app));
+    QVERIFY(tapMap(app));
+    QVERIFY(confirmAndWaitForSheet(app));
+
+    QQuickItem *weight = app.findItem("catch_weight_field");
+    QCOMPARE(weight->property("label").toString(), QStringLiteral("Weight"));
+    QCOMPARE(weight->property("suffixText").toString(), QStringLiteral("kg"));
+    QCOMPARE(app.findItem("catch_length_field")->property("label").toString(), QStringLiteral("Length"));
+    QCOMPARE(app.findItem("catch_length_field")->property("suffixText").toString(), QStringLiteral("cm"));
+
+    QVERIFY(typeInto(app, "catch_title_field", "big pike", true));
+    QCOMPARE(inputText(app, "catch_title_field"), QStringLiteral("Big Pike"));
+    QVERIFY(typeInto(app, "catch_weight_field", "99999"));
+    QCOMPARE(weight->property("errorText").toString(), QStringLiteral("Must be under 500 kg"));
+    reveal(app, "catch_notes_field");
+    QVERIFY(typeInto(app, "catch_notes_field", "nice fish. released"));
+    QCOMPARE(inputText(app, "catch_notes_field"), QStringLiteral("Nice fish. Released"));
+    app.screenshot("catch_add_catch_sheet_limit_light_400x800");
+
+    reveal(app, "catch_save_button");
+    QVERIFY(app.click("catch_save_button"));
+    QTRY_COMPARE(textOf(app, "catch_form_error"), QStringLiteral("Invalid catch data"));
+    app.settle(300);
+    QVERIFY(shown(app, "add_catch_title"));
+    QVERIFY(shown(app, "catch_form_error"));
+    QCOMPARE(inputText(app, "catch_title_field"), QStringLiteral("Big Pike"));
+    QCOMPARE(inputText(app, "catch_weight_field"), QStringLiteral("99999"));
+    QCOMPARE(inputText(app, "catch_notes_field"), QStringLiteral("Nice fish. Released"));
+    QVERIFY(app.services().catches().catches().isEmpty());
+    QCOMPARE(app.services().pendingPhotos().photos().size(), 1);
+
+    QVERIFY(typeInto(app, "catch_weight_field", "9", true));
+    QCOMPARE(weight->property("errorText").toString(), QString());
+    reveal(app, "catch_save_button");
+    QVERIFY(app.click("catch_save_button"));
+    QTRY_COMPARE(app.services().catches().catches().size(), 1);
+    QTRY_VERIFY(!shown(app, "add_catch_title"));
+    const Catch made = app.services().catches().catches().first();
+    QCOMPARE(made.title, QStringLiteral("Big Pike"));
+    QCOMPARE(made.weightGrams, std::optional<double>(9000));
+    QCOMPARE(made.description, std::optional<QString>(QStringLiteral("Nice fish. Released")));
+    QTRY_VERIFY(app.services().pendingPhotos().photos().isEmpty());
 }
 
 void TestCatchSheets::leavingPickerOrSheetKeepsThePhoto()
@@ -466,8 +520,9 @@ void TestCatchSheets::bannerAndEmptyScreen()
     QTRY_COMPARE(app.platform.chooserTitles, QStringList{"Pick Photos"});
 }
 
-// The trip page's edit button: weight shown in grams ("2500.0"); a weight that is not a number
-// clears it, the other fields are stored trimmed, title and photos stay.
+// The trip page's edit button: weight and length in the add sheet's units (kg and cm, then lb and
+// in); letters, signs and a second point are refused as typed; a value left as shown is kept
+// exactly; an emptied field clears it; the other fields are stored trimmed, title and photos stay.
 void TestCatchSheets::editSheetFromTheTripPage()
 {
     AppFixture app({.savedRoot = true, .signedIn = true});
@@ -496,25 +551,39 @@ void TestCatchSheets::editSheetFromTheTripPage()
     app.settle(300);
     QTRY_VERIFY(app.findItem("edit_catch_" + id));
     auto *flick = app.findItem("tripDetailPage")->findChild<QQuickItem *>("page_content");
-    for (int i = 0; i < 20 && !app.click("edit_catch_" + id); ++i) { // scroll it into view
-        if (flick)
-            flick->setProperty("contentY", flick->property("contentY").toReal() + 200);
-        app.settle(50);
-    }
-    QTRY_VERIFY(shown(app, "edit_catch_title"));
-    app.settle(400);
-    QCOMPARE(inputText(app, "edit_catch_weight"), QStringLiteral("2500.0"));
+    const auto openSheet = [&] {
+        for (int i = 0; i < 20 && !app.click("edit_catch_" + id); ++i) { // scroll it into view
+            if (flick)
+                flick->setProperty("contentY", flick->property("contentY").toReal() + 200);
+            app.settle(50);
+        }
+        if (!QTest::qWaitFor([&] { return shown(app, "edit_catch_title"); }, 3000))
+            return false;
+        app.settle(400);
+        return true;
+    };
+    const auto save = [&] {
+        reveal(app, "edit_catch_save");
+        return app.click("edit_catch_save") && QTest::qWaitFor([&] { return !shown(app, "edit_catch_title"); }, 3000);
+    };
+    QVERIFY(openSheet());
+    QCOMPARE(inputText(app, "edit_catch_weight"), QStringLiteral("2.5"));
+    QCOMPARE(app.findItem("edit_catch_weight")->property("label").toString(), QStringLiteral("Weight"));
+    QCOMPARE(app.findItem("edit_catch_weight")->property("suffixText").toString(), QStringLiteral("kg"));
+    QCOMPARE(app.findItem("edit_catch_length")->property("suffixText").toString(), QStringLiteral("cm"));
     QCOMPARE(inputText(app, "edit_catch_species"), QStringLiteral("Pike"));
     app.screenshot("catch_edit_catch_sheet_light_400x800");
 
-    QVERIFY(typeInto(app, "edit_catch_weight", "abc", true));
+    QVERIFY(typeInto(app, "edit_catch_weight", "abc4.5kg", true));
+    QCOMPARE(inputText(app, "edit_catch_weight"), QStringLiteral("4.5"));
+    QVERIFY(typeInto(app, "edit_catch_length", "-3x5.5.5", true));
+    QCOMPARE(inputText(app, "edit_catch_length"), QStringLiteral("35.55"));
     QVERIFY(typeInto(app, "edit_catch_method", " Float ", true));
     QVERIFY(typeInto(app, "edit_catch_species", "", true));
-    reveal(app, "edit_catch_save");
-    QVERIFY(app.click("edit_catch_save"));
-    QTRY_VERIFY(!shown(app, "edit_catch_title"));
-    const Catch saved = app.services().catches().catches().first();
-    QVERIFY(!saved.weightGrams);
+    QVERIFY(save());
+    Catch saved = app.services().catches().catches().first();
+    QCOMPARE(saved.weightGrams, std::optional<double>(4500));
+    QCOMPARE(saved.lengthMm, std::optional<double>(355.5));
     QVERIFY(!saved.species);
     QCOMPARE(saved.method, std::optional<QString>(QStringLiteral("Float")));
     QCOMPARE(saved.title, QStringLiteral("Big Pike"));
@@ -522,6 +591,24 @@ void TestCatchSheets::editSheetFromTheTripPage()
     QVERIFY(log.contains(LogLevel::Info, "EditCatchSheet", "Saved edits for catch " + id));
     QCOMPARE(blockingWait(app.services().database().getAllCatches()).first().method,
              std::optional<QString>(QStringLiteral("Float")));
+
+    // Imperial: pounds and inches; saved untouched, the grams stay as they were.
+    blockingWait(app.services().settings().setUnitSystem(UnitSystem::imperial));
+    QVERIFY(openSheet());
+    QCOMPARE(inputText(app, "edit_catch_weight"), QStringLiteral("9.921"));
+    QCOMPARE(app.findItem("edit_catch_weight")->property("suffixText").toString(), QStringLiteral("lb"));
+    QCOMPARE(inputText(app, "edit_catch_length"), QStringLiteral("14.0"));
+    QCOMPARE(app.findItem("edit_catch_length")->property("suffixText").toString(), QStringLiteral("in"));
+    QVERIFY(save());
+    saved = app.services().catches().catches().first();
+    QCOMPARE(saved.weightGrams, std::optional<double>(4500));
+    QCOMPARE(saved.lengthMm, std::optional<double>(355.5));
+
+    // An emptied weight clears it.
+    QVERIFY(openSheet());
+    QVERIFY(typeInto(app, "edit_catch_weight", "", true));
+    QVERIFY(save());
+    QVERIFY(!app.services().catches().catches().first().weightGrams);
 }
 
 // The selection keeps the order of adding; the last custom tag added shows as a chip until saved.

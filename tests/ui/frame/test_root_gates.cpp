@@ -209,19 +209,24 @@ void TestRootGates::importMenu()
     app.resize(400, 800);
     LogCapture log;
 
+    // The menu slides in: its rows are clicked once it is open, however long that takes on a busy
+    // machine (a fixed wait was not always enough under load).
+    QObject *menu = app.window()->findChild<QObject *>("import_menu");
+    QVERIFY(menu);
     QVERIFY(app.click("import_fab"));
-    app.settle(400);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 15000);
     QVERIFY(app.click("import_pick_photos"));
     QQuickItem *snackbars = app.findItem("snackbarHost");
-    QTRY_VERIFY(snackbars->property("currentText").toString().startsWith("Import failed: "));
+    QTRY_VERIFY_WITH_TIMEOUT(snackbars->property("currentText").toString().startsWith("Import failed: "), 15000);
     QVERIFY2(snackbars->property("currentText").toString().contains("trips"),
              qPrintable(snackbars->property("currentText").toString()));
     QCOMPARE(log.messages(LogLevel::Error, "AppShell"), QStringList({"Photo import failed"}));
 
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 15000);
     app.resize(1280, 800);
-    app.settle(400);
+    QTRY_VERIFY(shown(app, "import_fab_rail"));
     QVERIFY(app.click("import_fab_rail"));
-    app.settle(400);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 15000);
     QVERIFY(app.click("import_folder"));
     QTRY_COMPARE(log.messages(LogLevel::Info, "SyncProvider").filter("Sync started: "),
                  QStringList({"Sync started: " + photos.path()}));

@@ -88,15 +88,28 @@ QString TestSpeciesStatsScreen::text(const QString &objectName, QQuickItem *with
 
 void TestSpeciesStatsScreen::emptyWithoutSpecies()
 {
-    // Catches, but none with a species.
-    add(makeCatch("a.jpg", std::nullopt, DateTime::local(2025, 5, 1, 9), 2000));
+    // Catches, but none with a species (as a freshly imported journal), all older than the last 24
+    // months and spanning more than one month chart.
+    add(makeCatch("a.jpg", std::nullopt, DateTime::local(2019, 5, 1, 9), 2000));
+    add(makeCatch("c.jpg", std::nullopt, DateTime::local(2016, 8, 1, 9), 2000));
     QVERIFY(openScreen());
     QQuickItem *empty = m_app->findItem("species_stats_empty");
     QVERIFY(empty && empty->isVisible());
     QCOMPARE(text("species_stats_empty"), QStringLiteral("No species recorded yet"));
     QCOMPARE(text("page_title"), QStringLiteral("Species Stats"));
     QVERIFY(!m_app->findItem("species_stats_summary")->isVisible());
-    QVERIFY(!m_app->findItem("species_stats_patterns")->isVisible());
+    // The patterns show all the same; the month chart ends with the newest catch.
+    QVERIFY(m_app->findItem("species_stats_patterns")->isVisible());
+    auto *st = m_app->findItem("speciesStatsScreen")->findChild<SpeciesStatsState *>();
+    QVERIFY(st && st->hasCatches());
+    const QVariantMap months = st->charts().first().toMap();
+    QCOMPARE(months.value("total").toInt(), 1);
+    QCOMPARE(months.value("subtitle").toString(), QString::fromUtf8("Jun 2017 \u2013 May 2019"));
+    QVERIFY(shown(*m_app, "stats_month_year_2016"));
+    QVERIFY(m_app->click("stats_month_year_2016"));
+    QTRY_COMPARE(st->charts().first().toMap().value("total").toInt(), 1);
+    QCOMPARE(st->charts().first().toMap().value("subtitle").toString(), QString::fromUtf8("Jan 2015 \u2013 Dec 2016"));
+    m_app->screenshot("species_stats_no_species_light_400x800");
 
     // The first catch with a species replaces the empty state.
     add(makeCatch("b.jpg", QStringLiteral("Pike"), DateTime::local(2025, 5, 2, 9)));

@@ -307,6 +307,15 @@ void TestSettingsScreen::clearAllDataEmptiesTheJournal()
     QVERIFY(st);
     add("a.jpg", QStringLiteral("Pike"), DateTime::local(2025, 6, 1, 9), 3000);
     QTRY_COMPARE(m_app->services().tripFilters().tripList().size(), 1);
+    // A venue's pins, held for an open profile.
+    PoiNotifier *pins = m_app->services().pois().venuePoiProvider(QStringLiteral("Lough Derg"));
+    Poi pin;
+    pin.venueName = QStringLiteral("Lough Derg");
+    pin.type = QStringLiteral("parking");
+    pin.tags = {QStringLiteral("parking")};
+    pin.createdAt = DateTime::now();
+    blockingWait(pins->addPoi(pin));
+    QCOMPARE(pins->pois().size(), 1);
 
     // "Cancel" keeps everything.
     QVERIFY(tap("settings_clear_data"));
@@ -329,6 +338,7 @@ void TestSettingsScreen::clearAllDataEmptiesTheJournal()
     QVERIFY(m_app->services().catches().catches().isEmpty());
     QTRY_VERIFY(m_app->services().tripFilters().tripList().isEmpty());
     QVERIFY(m_app->services().statistics().pbBySpeciesProvider()->value().isEmpty());
+    QTRY_VERIFY(pins->pois().isEmpty()); // the pin holders follow the emptied journal
     QTRY_VERIFY(!m_messages->isEmpty());
     QCOMPARE(m_messages->last().at(1).toString(), QStringLiteral("All data has been cleared."));
     QCOMPARE(m_messages->last().at(3).toInt(), 4000);

@@ -113,6 +113,20 @@ bool pageSettled(AppFixture &app)
         5000);
 }
 
+// Empties the text field `name` and types `text` into it, key by key.
+bool typeInto(AppFixture &app, const QString &name, const QString &text)
+{
+    QQuickItem *field = app.findItem(name);
+    QQuickItem *input = field ? field->findChild<QQuickItem *>(QStringLiteral("text_input")) : nullptr;
+    if (!input)
+        return false;
+    input->forceActiveFocus();
+    input->setProperty("text", QString());
+    for (const QChar c : text)
+        QTest::keyClick(app.window(), c.toLatin1());
+    return true;
+}
+
 // Opens the page of `day` from the trips screen's card.
 bool openCard(AppFixture &app, const QString &key)
 {
@@ -130,7 +144,38 @@ private Q_SLOTS:
     void venuePickerDownloadsANearbyVenue();
     void deletingACatchAndUndo();
     void deletingAPlaceholderDayAndUndo();
+    void failuresAreShown();
 };
+
+// A journal that refuses every change of its trips: the venue change, the weather save and the
+// trip's deletion each say so, one message replacing the other, and the page stays.
+void TestTripDetail::failuresAreShown()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(start(app, 1280), qPrintable(app.errors()));
+    QVERIFY(openCard(app, "trip_card_2025-5-14"));
+    TripDetailState *st = pageState(app);
+    {
+        SQLite::Database db((app.rootPath() + "/Lunkerlog/journal.db").toStdString(), SQLite::OPEN_READWRITE);
+        for (const char *when : {"INSERT", "UPDATE", "DELETE"})
+            db.exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                    " ON trips BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+    LogCapture log;
+    st->setVenueName(QStringLiteral("Lough Derg"));
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("Could not change the venue"));
+    QVERIFY(!log.messages(LogLevel::Error, "TripDetailPage").isEmpty());
+
+    st->saveWeather(st->weatherForm());
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("Could not save the weather"));
+
+    QVERIFY(app.click("delete_trip_button"));
+    QTRY_VERIFY(app.services().prompts().asking());
+    app.settle(300); // the dialog's entrance
+    QVERIFY(app.click("delete_trip_confirm"));
+    QTRY_COMPARE(snackbarText(app), QStringLiteral("Could not delete the trip"));
+    QVERIFY(pageState(app));
+}
 
 void TestTripDetail::openedFromACardShowsTheDay()
 {
@@ -235,6 +280,20 @@ void TestTripDetail::weatherEditKeepsWhatWasNotTouched()
     QCOMPARE(app.findItem("weather_conditions")->property("displayText").toString(),
              QStringLiteral("Light freezing drizzle"));
     app.screenshot("trip_detail_weather_edit_light_1280x800");
+    // The fields refuse what their kind cannot hold as it is typed: letters everywhere, a sign
+    // but in the temperatures, a second point, a point in the humidity.
+    QVERIFY(typeInto(app, "weather_pressure", "-1013x.5.2"));
+    QCOMPARE(textOf(app, "weather_pressure"), QStringLiteral("1013.52"));
+    QVERIFY(typeInto(app, "weather_humidity", "6.5%"));
+    QCOMPARE(textOf(app, "weather_humidity"), QStringLiteral("65"));
+    QVERIFY(typeInto(app, "weather_precipitation", "1a.2.3"));
+    QCOMPARE(textOf(app, "weather_precipitation"), QStringLiteral("1.23"));
+    QVERIFY(typeInto(app, "weather_wind", "-5x"));
+    QCOMPARE(textOf(app, "weather_wind"), QStringLiteral("5"));
+    QVERIFY(typeInto(app, "weather_high", "68.0"));
+    QVERIFY(typeInto(app, "weather_low", "-5x"));
+    QCOMPARE(textOf(app, "weather_low"), QStringLiteral("-5"));
+    QVERIFY(typeInto(app, "weather_low", "50.0"));
     QVERIFY(app.click("weather_save"));
     QTRY_COMPARE(app.services().trips().trips().first().windDirectionDegrees, std::optional<double>(180));
     const FishingTrip saved = app.services().trips().getTripByDateFromState(DateTime::local(2025, 5, 10)).value();
@@ -242,7 +301,10 @@ void TestTripDetail::weatherEditKeepsWhatWasNotTouched()
     QVERIFY(qAbs(*saved.temperatureLowCelsius - 10.0) < 1e-9);
     QCOMPARE(saved.weatherCode, std::optional<int>(56));
     QCOMPARE(saved.conditions, std::optional<QString>(QStringLiteral("Light freezing drizzle")));
-    QVERIFY(!saved.pressureHpa);
+    QCOMPARE(saved.pressureHpa, std::optional<double>(1013.52));
+    QCOMPARE(saved.humidityPercent, std::optional<double>(65));
+    QCOMPARE(saved.precipitationMm, std::optional<double>(1.23));
+    QVERIFY(qAbs(*saved.windSpeedKmh - 5 * 1.60934) < 1e-9);
     QTRY_COMPARE(st->weatherSummary(), QString::fromUtf8("\U0001F326\uFE0F Light freezing drizzle \u00B7 50\u00B0F / 68\u00B0F"));
 }
 
@@ -265,9 +327,17 @@ void TestTripDetail::venuePickerSetsAndClears()
     QVERIFY(shown(app, "venue_picker_library_label"));
     app.screenshot("trip_detail_venue_picker_light_1280x800");
     // Filtering hides the suggestion and the label; "No venue" stays.
+    QVERIFY(!shown(app, "venue_picker_filter_clear")); // nothing to clear
     app.findItem("venue_picker_filter")->setProperty("text", "zzz");
     QTRY_VERIFY(!shown(app, "venue_picker_suggestion"));
     QVERIFY(!shown(app, "venue_picker_library_label") && shown(app, "venue_picker_none"));
+    // The filter's clear button empties it: the whole list again.
+    QVERIFY(app.click("venue_picker_filter_clear"));
+    QCOMPARE(textOf(app, "venue_picker_filter"), QString());
+    QTRY_VERIFY(shown(app, "venue_picker_suggestion"));
+    QVERIFY(!shown(app, "venue_picker_filter_clear"));
+    app.findItem("venue_picker_filter")->setProperty("text", "zzz");
+    QTRY_VERIFY(!shown(app, "venue_picker_suggestion"));
     app.findItem("venue_picker_filter")->setProperty("text", "DERG");
     QTRY_VERIFY(shown(app, "venue_picker_name_Lough Derg"));
     app.settle(100); // the list lays out again

@@ -319,6 +319,11 @@ void TestTripsScreen::calendarHeaderAndList()
     QCOMPARE(neighbours.count(), 2);
     QVERIFY(neighbours.find(DateTime::local(2025, 6, 2)));
     QTRY_COMPARE(app.findItem("fishing_calendar")->property("activeMonth").toInt(), 5);
+    // A day of June in May's last week (week mode) shows its trip, looked up in June.
+    st->calendarDaySelected(DateTime::local(2025, 6, 2).toQDateTime());
+    QTRY_COMPARE(textOf(app, "trips_calendar_header"), QStringLiteral("Mon, Jun 2, 2025"));
+    QTRY_COMPARE(listCount(app), 1);
+    QVERIFY(!shown(app, "trips_calendar_empty"));
     // The calendar's own navigation: next month is June, and the selection it clears stays clear.
     st->calendarDaySelected(DateTime::local(2025, 5, 10).toQDateTime());
     QVERIFY(app.click("calendar_next"));

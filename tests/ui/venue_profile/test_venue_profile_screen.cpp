@@ -470,22 +470,32 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     QVERIFY(!p.state()->placingPin());
     QTRY_VERIFY(shown(app, "pin_place_button"));
     app.settle(300);
+    // The one pin tag selector: a blank custom tag adds nothing and keeps both open; the pin's
+    // type is the first pin type chosen, not the first tag.
+    QVERIFY(shown(app, "pin_tag_title")); // the one pin tag selector
     QCOMPARE(textOf(app, "pin_place_button"), QStringLiteral("Select at least one tag"));
-    QVERIFY(app.click("pin_tag_chip_parking"));
     QVERIFY(app.click("pin_custom_tag"));
-    QTRY_VERIFY(shown(app, "pin_custom_tag_field"));
+    QTRY_VERIFY(shown(app, "pin_custom_tag_dialog_field"));
     app.settle(300);
-    app.findItem("pin_custom_tag_field")->setProperty("text", "Bait Shop");
-    QVERIFY(app.click("pin_custom_tag_add"));
+    app.findItem("pin_custom_tag_dialog_field")->setProperty("text", "   ");
+    QVERIFY(app.click("pin_custom_tag_dialog_add"));
     app.settle(300);
+    QVERIFY(shown(app, "pin_custom_tag_dialog_field"));
+    QVERIFY(shown(app, "pin_place_button"));
+    app.findItem("pin_custom_tag_dialog_field")->setProperty("text", "Bait Shop");
+    QVERIFY(app.click("pin_custom_tag_dialog_add"));
+    QTRY_VERIFY(!shown(app, "pin_custom_tag_dialog_field"));
+    app.settle(300);
+    QVERIFY(shown(app, "pin_place_button"));
+    QCOMPARE(textOf(app, "pin_place_button"), QStringLiteral("Place Pin (1 tag)"));
+    QVERIFY(app.click("pin_tag_chip_parking"));
     QCOMPARE(textOf(app, "pin_place_button"), QStringLiteral("Place Pin (2 tags)"));
-    app.findItem("pin_label_field")->setProperty("text", "Tackle shop");
     QVERIFY(app.click("pin_place_button"));
     QTRY_COMPARE(p.pins("Lough Derg").size(), 1);
     const Poi pin = p.pins("Lough Derg").first();
     QCOMPARE(pin.type, QStringLiteral("parking"));
-    QCOMPARE(pin.tags, (QStringList{"parking", "Bait Shop"}));
-    QCOMPARE(pin.label, std::optional<QString>("Tackle shop"));
+    QCOMPARE(pin.tags, (QStringList{"Bait Shop", "parking"}));
+    QVERIFY(!pin.label);
     QVERIFY(std::abs(pin.latitude - 52.9) < 0.5 && std::abs(pin.longitude + 8.3) < 0.5);
     QCOMPARE(app.services().settings().state().customPoiTags, QStringList{"Bait Shop"});
     app.settle(400);
@@ -505,7 +515,6 @@ void TestVenueProfileScreen::placingAPinAndDeletingIt()
     QTRY_VERIFY(shown(app, "venue_pin_delete"));
     app.settle(300);
     QCOMPARE(textOf(app, "venue_pin_sheet_type"), QStringLiteral("Parking"));
-    QCOMPARE(textOf(app, "venue_pin_sheet_label"), QStringLiteral("Tackle shop"));
     QVERIFY(textOf(app, "venue_pin_sheet_position").contains(QStringLiteral("°N, ")));
     app.screenshot("venue_profile_pin_sheet_light_400x800");
     QVERIFY(app.click("venue_pin_delete"));

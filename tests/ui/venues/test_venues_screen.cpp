@@ -182,6 +182,7 @@ private slots:
     void suggestionAndDetectCards();
     void cataloguePagingRulesAndTiles();
     void detailNearbyCatchesAndExistingVenue();
+    void nearbyTileOpensItsCatch();
     void firstRunPromptDownloadsOnce();
     void firstRunAgainstTheStandIn();
 };
@@ -280,6 +281,8 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     cat.packages.insert("c", packageJson("c", "Charlie", 52.7, -8.3));
     app.server.setHandler([&cat](const RecordedRequest &r) { return cat.answer(r); });
     QVERIFY(openVenues(app));
+    // Alpha's pins are held (an open profile would show them): the update goes through the holder.
+    PoiNotifier *alphaPins = app.services().pois().venuePoiProvider("Alpha");
     QTRY_VERIFY(shown(app, "venues_update_all"));
     QCOMPARE(textOf(app, "venues_updates_title"), QStringLiteral("3 venue updates available"));
     const int checksBefore = requestsTo(app, "/api/venues/check-updates");
@@ -296,6 +299,7 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     DatabaseService db;
     blockingWait(db.configure(app.rootPath()));
     QCOMPARE(blockingWait(db.getPoisForVenue("Alpha")).size(), 1);
+    QTRY_COMPARE(alphaPins->pois().size(), 1);
     cat.updateIds = {"a"};
     app.services().venueUpdateCheck().refresh();
     QTRY_COMPARE(textOf(app, "venues_updates_title"), QStringLiteral("1 venue update available"));
@@ -304,6 +308,7 @@ void TestVenuesScreen::updateAllWithOneFailingVenue()
     QTRY_COMPARE(messages.size(), 2);
     QCOMPARE(messages.last().at(1).toString(), QStringLiteral("Updated 1 venue"));
     QCOMPARE(blockingWait(db.getPoisForVenue("Alpha")).size(), 1); // not added again
+    QCOMPARE(alphaPins->pois().size(), 1);
 }
 
 void TestVenuesScreen::suggestionAndDetectCards()
@@ -421,6 +426,7 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     DatabaseService db;
     blockingWait(db.configure(app.rootPath()));
     QCOMPARE(blockingWait(db.getPoisForVenue("Lough Derg")).size(), 0);
+    PoiNotifier *dergPins = app.services().pois().venuePoiProvider("Lough Derg"); // as a profile holds them
 
     // "Update": saved, pins added, message, the screen closes.
     QSignalSpy messages(&app.services().prompts(), &Prompts::messagePosted);
@@ -433,7 +439,35 @@ void TestVenuesScreen::detailNearbyCatchesAndExistingVenue()
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Downloaded \"Lough Derg\""));
     QCOMPARE(app.services().venueList().venues().first().publishedVersion, std::optional<qint64>(2));
     QCOMPARE(blockingWait(db.getPoisForVenue("Lough Derg")).size(), 1);
+    QCOMPARE(dergPins->pois().size(), 1);
     QTRY_VERIFY(!shown(app, "sharedVenueDetailScreen"));
+}
+
+// Each "Your Catches Nearby" tile opens the gallery at its own catch.
+void TestVenuesScreen::nearbyTileOpensItsCatch()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    Catalogue cat;
+    storeCatch(app, 52.9, -8.3);
+    storeCatch(app, 52.901, -8.3);
+    cat.content = json::array({packageJson("s1", "Lough Derg", 52.9, -8.3)});
+    cat.totalElements = 1;
+    app.server.setHandler([&cat](const RecordedRequest &r) { return cat.answer(r); });
+    QVERIFY(openVenues(app));
+    QTRY_VERIFY(shown(app, "shared_venue_tile_Lough Derg"));
+    QVERIFY(app.click("shared_venue_tile_Lough Derg"));
+    QTRY_VERIFY(app.findItem("sharedVenueDetailScreen"));
+    auto *detail = app.findItem("sharedVenueDetailScreen")->findChild<SharedVenueDetailState *>();
+    QVERIFY(detail);
+    QTRY_COMPARE(detail->nearbyCatchIds().size(), 2);
+    app.resize(1280, 1600);
+    app.settle(400);
+    const QString second = detail->nearbyCatchIds().at(1);
+    QTRY_VERIFY(shown(app, "catch_tile_" + second));
+    QVERIFY(app.click("catch_tile_" + second));
+    QTRY_VERIFY(app.findItem("catch_gallery_screen"));
+    QCOMPARE(app.findItem("catch_gallery_screen")->property("initialIndex").toInt(), 1);
+    QCOMPARE(app.findItem("catch_gallery_screen")->property("catchIds").toStringList(), detail->nearbyCatchIds());
 }
 
 void TestVenuesScreen::firstRunPromptDownloadsOnce()

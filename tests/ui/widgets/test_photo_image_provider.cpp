@@ -5,7 +5,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickTextureFactory>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "images/photo_image_provider.h"
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void platformImage_data();
     void platformImage();
     void closingTheEngineStopsDecodes();
+    void anotherLibraryCancelsRequests();
 
 private:
     QString writePhoto(const QString &relative, QSize size);
@@ -252,6 +255,62 @@ void TestPhotoImageProvider::closingTheEngineStopsDecodes()
     view.reset();
     const std::shared_ptr<QThreadPool> pool = workers.lock();
     QVERIFY(!pool || pool->activeThreadCount() == 0);
+}
+
+// Requests made before the library changed are cancelled: the views asking are going away, so each
+// gets an empty image at once, neither the old library's photo nor an error (which views print).
+// While the new library opens, a missing file is no error either.
+void TestPhotoImageProvider::anotherLibraryCancelsRequests()
+{
+    const QString root = m_library.path();
+    PhotoImageProvider provider([root](const QString &relative) { return QDir(root).filePath(relative); });
+    std::shared_ptr<QThreadPool> pool = provider.workers().lock();
+    QVERIFY(pool);
+    // Every worker busy until released, so the requests wait in the queue.
+    QSemaphore release;
+    const int workers = pool->maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool->start([&release] { release.acquire(); });
+    const auto request = [&provider](const QString &path) {
+        return std::unique_ptr<QQuickImageResponse>(provider.requestImageResponse(
+            PhotoImageProvider::urlFor(path).path(QUrl::FullyEncoded).mid(1), QSize(120, 0)));
+    };
+    std::unique_ptr<QQuickImageResponse> present = request(QStringLiteral("photos/2025/06/wide.jpg"));
+    std::unique_ptr<QQuickImageResponse> missing = request(QStringLiteral("photos/2025/06/gone.jpg"));
+    QSignalSpy presentDone(present.get(), &QQuickImageResponse::finished);
+    QSignalSpy missingDone(missing.get(), &QQuickImageResponse::finished);
+
+    provider.setResolver([](const QString &) { return QString(); }); // another library
+    release.release(workers);
+    QTRY_COMPARE(presentDone.size(), 1);
+    QTRY_COMPARE(missingDone.size(), 1);
+    for (QQuickImageResponse *response : {present.get(), missing.get()}) {
+        QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QVERIFY(texture);
+        QCOMPARE(texture->textureSize(), QSize(1, 1));
+    }
+
+    // Asked after the change, a photo goes through the new resolver as usual.
+    provider.setResolver([root](const QString &relative) { return QDir(root).filePath(relative); });
+    std::unique_ptr<QQuickImageResponse> after = request(QStringLiteral("photos/2025/06/wide.jpg"));
+    QSignalSpy afterDone(after.get(), &QQuickImageResponse::finished);
+    QVERIFY(afterDone.wait(5000));
+    std::unique_ptr<QQuickTextureFactory> texture(after->textureFactory());
+    QVERIFY(texture);
+    QCOMPARE(texture->textureSize(), QSize(120, 60));
+
+    // While another library opens, a missing photo is most likely one of the library before: no
+    // error then; once the new journal is read, a missing photo is an error again.
+    const auto missingAfter = [&request](bool changing, PhotoImageProvider &p) {
+        p.setLibraryChanging(changing);
+        std::unique_ptr<QQuickImageResponse> response = request(QStringLiteral("photos/2025/06/gone.jpg"));
+        QSignalSpy done(response.get(), &QQuickImageResponse::finished);
+        done.wait(5000);
+        return response->errorString();
+    };
+    QCOMPARE(missingAfter(true, provider), QString());
+    QVERIFY(!missingAfter(false, provider).isEmpty());
 }
 
 QTEST_MAIN(TestPhotoImageProvider)

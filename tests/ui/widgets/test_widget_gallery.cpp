@@ -107,29 +107,33 @@ void TestWidgetGallery::snackbarsShowOneAtATime()
 {
     QObject *host = m_page->findObject("gallery_snackbars");
     QVERIFY(host);
+    // The first message stays until dismissed; the second replaces it at once.
     QVERIFY(m_page->click("gallery_queue_button"));
     QTRY_VERIFY(m_page->findItem("snackbar")->isVisible());
-
-    // One bar on the page, showing the first message while the second waits.
+    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Second message"));
     int bars = 0;
     for (QQuickItem *item : m_page->root()->findChildren<QQuickItem *>(QStringLiteral("snackbar")))
         bars += item->isVisible() ? 1 : 0;
     QCOMPARE(bars, 1);
-    QCOMPARE(host->property("currentText").toString(), QStringLiteral("First message"));
-    QCOMPARE(host->property("queuedCount").toInt(), 1);
-    QCOMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("First message"));
-
-    QMetaObject::invokeMethod(host, "dismiss", Q_ARG(QVariant, QStringLiteral("test")));
-    QTRY_COMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("Second message"));
-    QCOMPARE(host->property("currentText").toString(), QStringLiteral("Second message"));
     QCOMPARE(host->property("queuedCount").toInt(), 0);
+    QTRY_COMPARE(m_page->findObject("snackbar_text")->property("text").toString(), QStringLiteral("Second message"));
 
-    // A message without action times out by itself.
-    QVariant id;
-    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, id), Q_ARG(QVariant, QStringLiteral("Short")),
+    // A message without time limit ("Catch deleted", Undo) does not hold back a timed one, which
+    // then times out by itself.
+    QSignalSpy dismissed(host, SIGNAL(dismissed(int, QString)));
+    QVariant undoable;
+    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, undoable),
+                              Q_ARG(QVariant, QStringLiteral("Catch deleted")), Q_ARG(QVariant, QStringLiteral("Undo")),
+                              Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()));
+    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Catch deleted"));
+    QVariant timed;
+    QMetaObject::invokeMethod(host, "show", Q_RETURN_ARG(QVariant, timed), Q_ARG(QVariant, QStringLiteral("Short")),
                               Q_ARG(QVariant, QString()), Q_ARG(QVariant, 100), Q_ARG(QVariant, QVariant()));
-    QMetaObject::invokeMethod(host, "dismiss", Q_ARG(QVariant, QStringLiteral("test")));
-    QTRY_COMPARE(host->property("currentText").toString(), QStringLiteral("Short"));
+    QTRY_COMPARE(dismissed.size(), 3); // "Second message", "Catch deleted" (both replaced), "Short" (timed out)
+    QCOMPARE(dismissed.at(1).at(0).toInt(), undoable.toInt());
+    QCOMPARE(dismissed.at(1).at(1).toString(), QStringLiteral("replaced"));
+    QCOMPARE(dismissed.at(2).at(0).toInt(), timed.toInt());
+    QCOMPARE(dismissed.at(2).at(1).toString(), QStringLiteral("timeout"));
     QTRY_VERIFY(!host->property("showing").toBool());
     QTRY_VERIFY(!m_page->findItem("snackbar")->isVisible());
 }

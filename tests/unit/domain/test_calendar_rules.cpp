@@ -332,6 +332,8 @@ void TestCalendarRules::speciesSummary_data()
     QTest::newRow("three at most")
         << QStringList{"Eel", "Carp", "Carp", "Rudd", "Trout", "Trout", "Trout"} << "Trout(3), Carp(2), Eel(1)";
     QTest::newRow("without species skipped") << QStringList{"", "Pike", ""} << "Pike(1)";
+    QTest::newRow("one species letter case aside, spelled as most")
+        << QStringList{"pike", "Pike", "PIKE ", "Pike", "Perch"} << "Pike(4), Perch(1)";
 }
 
 void TestCalendarRules::speciesSummary()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void initTestCase() { QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Dublin")); }
     void monthsAcrossAYearBoundary();
     void monthsEmptyTexts();
+    void monthsFollowTheJournalsOwnSpan();
     void hoursInLocalTime();
     void pressureBandsOnlyFromTripsWithPressure();
     void pressureEmptyTexts();
@@ -97,10 +98,47 @@ void TestCatchCharts::monthsEmptyTexts()
 {
     const DateTime now = DateTime::local(2025, 2, 10);
     QCOMPARE(catchesPerMonth({}, now).emptyText, QStringLiteral("No catches recorded yet"));
-    const CatchChart old = catchesPerMonth({at(DateTime::local(2020, 1, 1))}, now);
-    QVERIFY(old.isEmpty());
-    QCOMPARE(old.bars.size(), 24);
-    QCOMPARE(old.emptyText, QStringLiteral("No catches in the last 24 months"));
+    QCOMPARE(catchesPerMonth({}, now).bars.last().label, QStringLiteral("Feb 2025"));
+    // Catches only after the month of now (a clock set back): nothing to draw in the window.
+    const CatchChart ahead = catchesPerMonth({at(DateTime::local(2025, 6, 1))}, now);
+    QVERIFY(ahead.isEmpty());
+    QCOMPARE(ahead.emptyText, QStringLiteral("No catches in these months"));
+}
+
+// A journal whose catches are all older than the last 24 months still shows them: the chart ends
+// with the newest catch's month. Spanning more than one chart, it offers the years, newest first;
+// a year's chart ends with its newest catch (December at the latest).
+void TestCatchCharts::monthsFollowTheJournalsOwnSpan()
+{
+    const DateTime now = DateTime::local(2025, 2, 10);
+    const QList<Catch> old{at(DateTime::local(2019, 6, 3)), at(DateTime::local(2020, 1, 5)),
+                           at(DateTime::local(2020, 1, 20), std::nullopt)};
+    const CatchChart chart = catchesPerMonth(old, now);
+    QCOMPARE(chart.bars.size(), 24);
+    QCOMPARE(chart.bars.last().label, QStringLiteral("Jan 2020"));
+    QCOMPARE(chart.bars.first().label, QStringLiteral("Feb 2018"));
+    QCOMPARE(chart.total, 3);
+    QCOMPARE(monthChartSpanText(chart), QString::fromUtf8("Feb 2018 \u2013 Jan 2020"));
+    QVERIFY(monthChartYears(monthCountsOf(old)).isEmpty()); // 8 months: one chart
+
+    const QList<Catch> long_{at(DateTime::local(2016, 3, 1)), at(DateTime::local(2019, 7, 1)),
+                             at(DateTime::local(2024, 11, 2))};
+    const MonthCounts counts = monthCountsOf(long_);
+    QCOMPARE(monthChartYears(counts), (QList<int>{2024, 2023, 2022, 2021, 2020, 2019, 2018, 2017, 2016}));
+    QCOMPARE(monthChartEnd(counts, now), 2024 * 12 + 10);
+    const CatchChart y2019 = monthChartOf(counts, monthChartEnd(counts, now, 2019));
+    QCOMPARE(y2019.bars.last().label, QStringLiteral("Dec 2019"));
+    QCOMPARE(y2019.total, 1);
+    const CatchChart y2017 = monthChartOf(counts, monthChartEnd(counts, now, 2017));
+    QCOMPARE(y2017.bars.first().label, QStringLiteral("Jan 2016"));
+    QCOMPARE(y2017.total, 1);
+    QCOMPARE(monthChartEnd(counts, now, 2024), 2024 * 12 + 10); // the newest catch's month
+
+    // The charts of a journal carry the counts and the years.
+    const CatchCharts all = computeCatchCharts(long_, {}, {}, now);
+    QCOMPARE(all.perMonth.bars.last().label, QStringLiteral("Nov 2024"));
+    QCOMPARE(all.monthYears.size(), 9);
+    QCOMPARE(all.monthCounts, counts);
 }
 
 void TestCatchCharts::hoursInLocalTime()

@@ -36,9 +36,13 @@ private slots:
     {
         const QList<Catch> catches{withSpecies("Pike"), withSpecies("pike"), withSpecies(""), withSpecies("Zander"),
                                    withSpecies("bream"), Catch{}};
+        // Species letter case aside: pike is the country list's Pike.
         const QStringList suggestions = buildSuggestions(catches, CatchField::species, {"Pike"});
-        QCOMPARE(suggestions, (QStringList{"Pike", "Zander", "bream", "pike"}));
-        QCOMPARE(extraOptions(suggestions, {"Pike"}), (QStringList{"Zander", "bream", "pike"}));
+        QCOMPARE(suggestions, (QStringList{"Pike", "Zander", "bream"}));
+        QCOMPARE(buildSuggestions({withSpecies("roach"), withSpecies("Roach "), withSpecies("roach")},
+                                  CatchField::species, {}),
+                 QStringList{"roach"});
+        QCOMPARE(extraOptions(suggestions, {"Pike"}), (QStringList{"Zander", "bream"}));
 
         Catch rigged;
         rigged.rig = QStringLiteral("Zig rig");
@@ -144,10 +148,12 @@ private slots:
         old.species = QStringLiteral("Pike");
         old.description = QStringLiteral("Near the reeds");
 
-        const CatchEditFields shown = editFieldsOf(old);
-        QCOMPARE(shown.weight, QStringLiteral("2500.0"));
-        QCOMPARE(shown.length, QStringLiteral("612.5"));
+        // Weight and length in the add sheet's units, not grams and millimetres.
+        const CatchEditFields shown = editFieldsOf(old, UnitSystem::metric);
+        QCOMPARE(shown.weight, QStringLiteral("2.5"));
+        QCOMPARE(shown.length, QStringLiteral("61.25"));
         QCOMPARE(shown.method, QString());
+        QCOMPARE(editedCatch(old, shown, UnitSystem::metric), old); // nothing changed, nothing lost
 
         CatchEditFields edited = shown;
         edited.weight = QStringLiteral("abc");
@@ -155,9 +161,9 @@ private slots:
         edited.species = QStringLiteral("  ");
         edited.method = QStringLiteral(" Fly ");
         edited.notes = QString();
-        const Catch saved = editedCatch(old, edited);
+        const Catch saved = editedCatch(old, edited, UnitSystem::metric);
         QVERIFY(!saved.weightGrams);
-        QCOMPARE(saved.lengthMm, std::optional<double>(-4));
+        QCOMPARE(saved.lengthMm, std::optional<double>(-40));
         QVERIFY(!saved.species);
         QCOMPARE(saved.method, std::optional<QString>(QStringLiteral("Fly")));
         QVERIFY(!saved.description);
@@ -169,9 +175,94 @@ private slots:
 
         edited.weight = QStringLiteral("0");
         edited.length = QStringLiteral("nan");
-        const Catch zero = editedCatch(old, edited);
+        const Catch zero = editedCatch(old, edited, UnitSystem::metric);
         QCOMPARE(zero.weightGrams, std::optional<double>(0));
         QVERIFY(!zero.lengthMm); // never a NaN into the journal
+
+        // Imperial: pounds and inches; a text left as shown keeps the stored grams exactly.
+        const CatchEditFields imperial = editFieldsOf(old, UnitSystem::imperial);
+        QCOMPARE(imperial.weight, QStringLiteral("5.512"));
+        QCOMPARE(imperial.length, QStringLiteral("24.11"));
+        CatchEditFields typed = imperial;
+        typed.weight = QStringLiteral(" 5.512 ");
+        typed.length = QStringLiteral("10");
+        const Catch pounds = editedCatch(old, typed, UnitSystem::imperial);
+        QCOMPARE(pounds.weightGrams, std::optional<double>(2500));
+        QCOMPARE(pounds.lengthMm, std::optional<double>(254));
+        typed.weight = QStringLiteral("2.5");
+        QVERIFY(qAbs(*editedCatch(old, typed, UnitSystem::imperial).weightGrams - 1133.98) < 1e-9);
+    }
+
+    void journalLimitsOnTheFields_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<QString>("weightError");
+        QTest::addColumn<QString>("lengthError");
+        QTest::newRow("within") << "499.9" << "499.9" << false << "" << "";
+        QTest::newRow("at the limit") << "500" << "500" << false << "Must be under 500 kg" << "Must be under 500 cm";
+        QTest::newRow("far above") << "99999" << "1000" << false << "Must be under 500 kg" << "Must be under 500 cm";
+        QTest::newRow("imperial within") << "1102.3" << "196.8" << true << "" << "";
+        QTest::newRow("imperial above") << "1102.4" << "196.9" << true << "Must be under 1102.3 lb" << "Must be under 196.8 in";
+        QTest::newRow("empty or no number") << "" << "." << false << "" << "";
+    }
+    void journalLimitsOnTheFields()
+    {
+        QFETCH(QString, weight);
+        QFETCH(QString, length);
+        QFETCH(bool, imperial);
+        QFETCH(QString, weightError);
+        QFETCH(QString, lengthError);
+        const UnitSystem units = imperial ? UnitSystem::imperial : UnitSystem::metric;
+        QCOMPARE(formWeightLimitText(weight, units), weightError);
+        QCOMPARE(formLengthLimitText(length, units), lengthError);
+        // What the fields accept, the journal stores.
+        if (weightError.isEmpty() && formWeightGrams(weight, units))
+            QVERIFY(*formWeightGrams(weight, units) < 500000);
+        if (lengthError.isEmpty() && formLengthMm(length, units))
+            QVERIFY(*formLengthMm(length, units) < 5000);
+    }
+
+    void positionLimits()
+    {
+        QCOMPARE(catchPositionLimitText(90, -180), QString());
+        QCOMPARE(catchPositionLimitText(90.5, 0), QStringLiteral("Latitude must be between -90 and 90"));
+        QCOMPARE(catchPositionLimitText(0, 181), QStringLiteral("Longitude must be between -180 and 180"));
+        QCOMPARE(catchPositionLimitText(qQNaN(), -200),
+                 QStringLiteral("Latitude must be between -90 and 90\nLongitude must be between -180 and 180"));
+    }
+
+    void typedCapitals_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("previousLength");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("index");
+        QTest::newRow("first letter") << "words" << "b" << 0 << 1 << 0;
+        QTest::newRow("word after a space") << "words" << "Big p" << 4 << 5 << 4;
+        QTest::newRow("inside a word") << "words" << "Big pi" << 5 << 6 << -1;
+        QTest::newRow("typed in the middle") << "words" << "Big x pike" << 9 << 5 << 4;
+        QTest::newRow("capital already") << "words" << "Big P" << 4 << 5 << -1;
+        QTest::newRow("digit") << "words" << "Big 2" << 4 << 5 << -1;
+        QTest::newRow("pasted") << "words" << "big pike" << 0 << 8 << -1;
+        QTest::newRow("deleted back to a word start") << "words" << "x a" << 4 << 3 << -1;
+        QTest::newRow("none") << "none" << "b" << 0 << 1 << -1;
+        QTest::newRow("sentence start") << "sentences" << "n" << 0 << 1 << 0;
+        QTest::newRow("second word of a sentence") << "sentences" << "Nice f" << 5 << 6 << -1;
+        QTest::newRow("after a full stop") << "sentences" << "Nice fish. r" << 11 << 12 << 11;
+        QTest::newRow("after a question mark and two spaces") << "sentences" << "Why?  r" << 6 << 7 << 6;
+        QTest::newRow("right after the stop") << "sentences" << "Nice.r" << 5 << 6 << -1;
+    }
+    void typedCapitals()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        QFETCH(int, previousLength);
+        QFETCH(int, cursor);
+        QFETCH(int, index);
+        QCOMPARE(typedCapitalIndex(textCapitalizationFrom(mode), text, previousLength, cursor), index);
     }
 
     void positionTexts_data()

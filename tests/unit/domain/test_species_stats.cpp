@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "domain/personal_bests.h"
+#include "domain/species_names.h"
 #include "domain/species_stats.h"
 
 using species_stats::_mostFrequent;
@@ -49,7 +50,36 @@ private Q_SLOTS:
     void cardItems();
     void barFraction();
     void galleryStart();
+    void speciesGroupedLetterCaseAside();
 };
+
+// Statistics and lookups treat the spellings of a species as one; stored texts stay as they are.
+void TestSpeciesStats::speciesGroupedLetterCaseAside()
+{
+    QCOMPARE(speciesKey(QStringLiteral("  PiKe ")), speciesKey(QStringLiteral("pike")));
+    QVERIFY(speciesKey(QStringLiteral("Pike")) != speciesKey(QStringLiteral("Pik e")));
+    SpeciesSpellings spellings;
+    QCOMPARE(spellings.displayOf(QStringLiteral(" Roach ")), QStringLiteral("Roach"));
+    spellings.add(QStringLiteral("pike"), DateTime::local(2025, 1, 1));
+    spellings.add(QStringLiteral("Pike"), DateTime::local(2024, 1, 1));
+    spellings.add(QStringLiteral("Pike "), DateTime::local(2023, 1, 1));
+    QCOMPARE(spellings.display(speciesKey(QStringLiteral("PIKE"))), QStringLiteral("Pike")); // used twice
+    QCOMPARE(spellings.display(QStringLiteral("perch")), QString());
+
+    const QList<Catch> catches{fish("a", "Pike", 5000, {}, "Spinning"), fish("b", "pike", 6000, {}, "Fly"),
+                               fish("c", "pike", {}, {}, "Fly"), fish("d", "Perch")};
+    const PersonalBestMap bests = computePersonalBests(catches);
+    QCOMPARE(bests.size(), 2);
+    QVERIFY(bests.find(QStringLiteral("PIKE")));
+    QCOMPARE(idOf(bests.find(QStringLiteral("Pike"))->heaviest), QStringLiteral("b"));
+    const QList<SpeciesStats> stats = computeSpeciesStats(catches, bests);
+    QCOMPARE(stats.size(), 2);
+    QCOMPARE(stats.first().species, QStringLiteral("pike"));
+    QCOMPARE(stats.first().count, 3);
+    QCOMPARE(stats.first().topMethod, std::optional<QString>(QStringLiteral("Fly")));
+    QCOMPARE(idOf(stats.first().heaviest), QStringLiteral("b"));
+    QCOMPARE(catches.first().species, std::optional<QString>(QStringLiteral("Pike"))); // not rewritten
+}
 
 void TestSpeciesStats::personalBests_data()
 {
@@ -75,10 +105,15 @@ void TestSpeciesStats::personalBests_data()
     QTest::newRow("a species whose weight comes after its length joins the weighed group")
         << QList<Catch>{fish("t1", "Trout", {}, 400), fish("p1", "Perch", 300), fish("t2", "Trout", 900)}
         << QStringList{"Perch:p1/-", "Trout:t2/t1"};
-    QTest::newRow("case-sensitive, empty text is a species, absent species skipped")
+    QTest::newRow("letter case and blanks aside, in the spelling used most; empty text is a species")
         << QList<Catch>{fish("x", std::nullopt, 9000, 900), fish("u", "Pike", 100), fish("l", "pike", 200),
-                        fish("e", QString(), 50)}
-        << QStringList{"Pike:u/-", "pike:l/-", ":e/-"};
+                        fish("m", " pike ", 150), fish("e", QString(), 50)}
+        << QStringList{"pike:l/-", ":e/-"};
+    QTest::newRow("spellings used as often: the latest catch's")
+        << QList<Catch>{fish("a", "Pike", 100, {}, {}, {}, DateTime::local(2025, 5, 2)),
+                        fish("b", "PIKE", 50, {}, {}, {}, DateTime::local(2025, 5, 3)),
+                        fish("c", "Perch", 10)}
+        << QStringList{"PIKE:a/-", "Perch:c/-"};
     QTest::newRow("no catches") << QList<Catch>{} << QStringList{};
 }
 

@@ -79,7 +79,8 @@ void TestTripSearch::filterTrips_data()
         << TripFilters{{}, QStringLiteral("Lough Ree"), {}} << QStringList{"2025-6-14"};
     QTest::newRow("empty venue name is a venue") << TripFilters{{}, QString(), {}} << QStringList{"2024-6-30"};
     QTest::newRow("species of any catch") << TripFilters{{}, {}, QStringLiteral("Perch")} << QStringList{"2025-6-14"};
-    QTest::newRow("species is case-sensitive") << TripFilters{{}, {}, QStringLiteral("pike")} << QStringList{"2025-5-3"};
+    QTest::newRow("species letter case aside")
+        << TripFilters{{}, {}, QStringLiteral("PIKE ")} << QStringList{"2025-6-14", "2025-5-3"};
     QTest::newRow("all three") << TripFilters{2025, QStringLiteral("Lough Ree"), QStringLiteral("Pike")}
                                << QStringList{"2025-6-14"};
     QTest::newRow("nothing passes") << TripFilters{2024, QStringLiteral("Lough Ree"), {}} << QStringList{};
@@ -106,8 +107,8 @@ void TestTripSearch::panelLists()
     QCOMPARE(extractTripYears({day(2025, 1, 1), day(2025, 12, 31)}), QList<int>{2025});
     // Code-unit order: "" first, capitals before lower case; absent names left out.
     QCOMPARE(extractTripVenueNames(journal()), (QStringList{"", "Lough Ree", "lough ree"}));
-    // Empty and absent species left out.
-    QCOMPARE(extractTripSpecies(journal()), (QStringList{"Bream", "Perch", "Pike", "pike"}));
+    // Empty and absent species left out; Pike and pike are one (used once each: the latest's).
+    QCOMPARE(extractTripSpecies(journal()), (QStringList{"Bream", "Perch", "Pike"}));
     QVERIFY(extractTripYears({}).isEmpty());
 }
 

@@ -189,12 +189,11 @@ void TestJournalState::catchesBySpecies()
                                makeCatch("none", DateTime::local(2025, 1, 2)),
                                makeCatch("lp", DateTime::local(2025, 1, 3), {}, QStringLiteral("pike")),
                                makeCatch("p2", DateTime::local(2025, 1, 4), {}, QStringLiteral("Pike"))};
+    // Pike and pike are one species, named as most catches spell it.
     const auto groups = catchesBySpeciesProvider(catches);
-    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.size(), 1);
     QCOMPARE(groups[0].first, QStringLiteral("Pike"));
-    QCOMPARE(ids(groups[0].second), (QStringList{"p2", "p1"}));
-    QCOMPARE(groups[1].first, QStringLiteral("pike"));
-    QCOMPARE(ids(groups[1].second), QStringList{"lp"});
+    QCOMPARE(ids(groups[0].second), (QStringList{"p2", "lp", "p1"}));
 }
 
 void TestJournalState::poiTagsAndFilter()

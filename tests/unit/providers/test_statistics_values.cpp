@@ -110,13 +110,14 @@ void TestStatisticsValues::monthChartMovesWithTheClock()
     StatisticsValues stats(catches, trips, nullptr, 0);
     DateTime now = DateTime::local(2025, 5, 31, 23);
     stats.setClock([&now] { return now; });
-    blockingWait(catches.addCatch(pike("a.jpg", 1000, DateTime::local(2023, 6, 10))));
-    QCOMPARE(stats.charts().perMonth.bars.first().label, QStringLiteral("Jun 2023"));
-    QCOMPARE(stats.charts().perMonth.total, 1);
-    // No catch changed, but a new month began: the window moves and the old catch drops out.
-    now = DateTime::local(2025, 6, 1, 0, 5);
-    QCOMPARE(stats.charts().perMonth.bars.first().label, QStringLiteral("Jul 2023"));
+    blockingWait(catches.addCatch(pike("a.jpg", 1000, DateTime::local(2025, 6, 1, 10))));
+    // A catch after the clock's month is outside the chart, which ends with the clock's month.
+    QCOMPARE(stats.charts().perMonth.bars.last().label, QStringLiteral("May 2025"));
     QCOMPARE(stats.charts().perMonth.total, 0);
+    // No catch changed, but a new month began: the window reaches the catch.
+    now = DateTime::local(2025, 6, 1, 12);
+    QCOMPARE(stats.charts().perMonth.bars.last().label, QStringLiteral("Jun 2025"));
+    QCOMPARE(stats.charts().perMonth.total, 1);
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsValues)

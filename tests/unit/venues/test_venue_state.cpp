@@ -194,14 +194,16 @@ void TestVenueState::venueCatchFiltersAndSort()
     QCOMPARE(weights(filterVenueCatches(catches, {.month = 3})), (QList<double>{3000, -1}));
     QCOMPARE(weights(filterVenueCatches(catches, {.species = QString("Pike"), .method = QString("Fly")})),
              (QList<double>{1200}));
-    QVERIFY(filterVenueCatches(catches, {.species = QString("pike")}).isEmpty());
+    // A species letter case aside.
+    QCOMPARE(weights(filterVenueCatches(catches, {.species = QString("pike ")})), (QList<double>{1200, 3000}));
+    QVERIFY(filterVenueCatches(catches, {.species = QString("Zander")}).isEmpty());
 }
 
 void TestVenueState::speciesMethodsRegionsLists()
 {
     const QList<Catch> catches{catchAt(0, 0, {}, {}, "pike", "Fly"), catchAt(0, 0, {}, {}, "Pike", QString()),
                                catchAt(0, 0, {}, {}, "Pike", std::nullopt), catchAt(0, 0, {}, {}, std::nullopt, "Lure")};
-    QCOMPARE(venueCatchSpeciesList(catches), (QStringList{"Pike", "pike"}));
+    QCOMPARE(venueCatchSpeciesList(catches), QStringList{"Pike"}); // once, as spelled most
     QCOMPARE(venueCatchMethodsList(catches), (QStringList{"Fly", "Lure"}));
     Venue a = venue("A", 0, "Galway");
     a.fishSpecies = {"Trout", "Pike"};

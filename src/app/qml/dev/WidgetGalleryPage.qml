@@ -214,9 +214,9 @@ Rectangle {
                             }
                             TextButton {
                                 objectName: "gallery_queue_button"
-                                text: "Queue two messages"
+                                text: "Show two messages"
                                 onClicked: {
-                                    snackbars.show("First message")
+                                    snackbars.show("First message", "", 0)
                                     snackbars.show("Second message")
                                 }
                             }

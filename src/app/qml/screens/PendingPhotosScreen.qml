@@ -5,8 +5,9 @@ import Lunkerlog
 // "Pending Photos": the photos imported without a position, as a grid of cards (2, 3 or 5
 // columns by window width). "Assign location" opens the location picker, then the add-catch
 // sheet; saving it makes a catch of the photo at the picked position and takes the photo off the
-// list. Leaving the picker or the sheet leaves the photo pending. "Delete" asks, then takes the
-// photo off the list; the file stays in the library.
+// list, and the sheet closes once the catch is stored (a catch the journal refuses leaves the
+// sheet open, as typed, with the reason). Leaving the picker or the sheet leaves the photo
+// pending. "Delete" asks, then takes the photo off the list; the file stays in the library.
 AppPage {
     id: page
     objectName: "pending_photos_screen"
@@ -36,12 +37,9 @@ AppPage {
                 return
             const date = st.photoDate(photoId)
             const sheet = addSheet.createObject(page, {
-                latitude: latitude, longitude: longitude, photoPath: imagePath,
-                dateTime: isNaN(date.getTime()) ? undefined : date
-            })
-            sheet.closed.connect(() => {
-                if (sheet.result !== undefined)
-                    st.assign(photoId, latitude, longitude, sheet.result)
+                latitude: latitude, longitude: longitude, photoPath: imagePath, photoId: photoId,
+                dateTime: isNaN(date.getTime()) ? undefined : date,
+                submit: (input) => st.assign(photoId, latitude, longitude, input)
             })
             sheet.open()
         })
@@ -49,7 +47,16 @@ AppPage {
 
     Component {
         id: addSheet
-        AddCatchSheet { destroyOnClose: true }
+        AddCatchSheet {
+            id: addCatch
+            property string photoId: ""
+            destroyOnClose: true
+            Connections {
+                target: st
+                function onAssigned(id) { if (id === addCatch.photoId) addCatch.finishSave("") }
+                function onAssignFailed(id, message) { if (id === addCatch.photoId) addCatch.finishSave(message) }
+            }
+        }
     }
 
     Item {

@@ -190,10 +190,12 @@ AppPage {
                     model: st.nearbyCatchIds
                     CatchListTile {
                         required property string modelData
-                        required property int index
+                        // The tile's own `index` is where the gallery opens (a delegate's
+                        // `required property int index` would shadow it and leave it 0).
                         Layout.fillWidth: true
                         catchRecord: modelData
                         catches: st.nearbyCatchIds
+                        index: st.nearbyCatchIds.indexOf(modelData)
                     }
                 }
 

@@ -3,14 +3,16 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // The angler's species: a summary, one card per species (most catches first) and, under them,
-// the "Patterns" charts. A card of a species with a record opens the gallery of its catches at
-// the record.
+// the "Patterns" charts, shown for every catch, with a species or not (a journal without species
+// shows its empty text over them). A card of a species with a record opens the gallery of its
+// catches at the record. The month chart has a year selector when the journal spans more months
+// than it shows.
 AppPage {
     id: page
     objectName: "speciesStatsScreen"
     title: "Species Stats"
     maxContentWidth: 800
-    centerVertically: st.empty
+    centerVertically: st.empty && !st.hasCatches
 
     SpeciesStatsState {
         id: st
@@ -54,7 +56,7 @@ AppPage {
 
     Text {
         objectName: "species_stats_patterns"
-        visible: !st.empty
+        visible: st.hasCatches
         Layout.fillWidth: true
         Layout.topMargin: 16
         text: "Patterns"
@@ -62,8 +64,33 @@ AppPage {
         color: Theme.colors.onSurface
     }
 
+    Flow {
+        objectName: "stats_month_years"
+        visible: st.hasCatches && st.monthYears.length > 0
+        Layout.fillWidth: true
+        spacing: 8
+        ChipBase {
+            objectName: "stats_month_year_latest"
+            text: "Latest"
+            selectedLook: st.monthYear === 0
+            iconName: selectedLook ? "check" : ""
+            onClicked: st.selectMonthYear(0)
+        }
+        Repeater {
+            model: st.monthYears
+            ChipBase {
+                required property int modelData
+                objectName: "stats_month_year_" + modelData
+                text: String(modelData)
+                selectedLook: st.monthYear === modelData
+                iconName: selectedLook ? "check" : ""
+                onClicked: st.selectMonthYear(modelData)
+            }
+        }
+    }
+
     Repeater {
-        model: st.empty ? [] : st.charts
+        model: st.hasCatches ? st.charts : []
         delegate: BarChart {
             required property var modelData
             Layout.fillWidth: true

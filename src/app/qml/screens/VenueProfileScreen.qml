@@ -26,7 +26,7 @@ AppPage {
         sheet.open()
         return sheet
     }
-    // The tags and label of a new pin at this position.
+    // The tags of a new pin at this position (the pin tag selector).
     function openPinTagSheet(latitude, longitude) {
         const sheet = pinTagSheet.createObject(page, { latitude: latitude, longitude: longitude })
         sheet.open()
@@ -196,11 +196,12 @@ AppPage {
     }
     Component {
         id: pinTagSheet
-        PinTagSheet {
+        PoiTypeSelector {
             id: tagSheet
-            profileState: st
-            destroyOnClose: true
-            onCompleted: (type, tags, label) => st.placePin(tagSheet.latitude, tagSheet.longitude, type, tags, label)
+            scrollControlled: true
+            customTags: st.customPoiTags
+            onConfirmed: (type, tags, label) => st.placePin(tagSheet.latitude, tagSheet.longitude, type, tags,
+                                                            label === undefined || label === null ? "" : label)
         }
     }
 

@@ -7,7 +7,9 @@ import Lunkerlog
 // field re-validates as the user types so the message goes away when the text is fixed.
 // With `password` the text is hidden while `passwordHidden`, with an eye button at the end;
 // screens that share one flag between fields set `togglesOwnPassword: false` and flip their flag
-// on `passwordToggleRequested`.
+// on `passwordToggleRequested`. `suffixText` ("kg") is shown at the end of the text; `clearable`
+// shows a clear button (objectName + "_clear") while there is text; `capitalization` "words" or
+// "sentences" writes the first letter typed of each word or sentence in upper case.
 FocusScope {
     id: root
 
@@ -21,6 +23,9 @@ FocusScope {
     property bool passwordHidden: true
     property bool togglesOwnPassword: true
     property string leadingIconName: ""
+    property string suffixText: ""
+    property bool clearable: false
+    property string capitalization: "none"
     property alias inputMethodHints: input.inputMethodHints
     property alias readOnly: input.readOnly
     property alias maximumLength: input.maximumLength
@@ -28,10 +33,13 @@ FocusScope {
     property alias input: input
     readonly property bool hasError: errorText !== ""
     property bool _liveValidation: false
+    property int _previousLength: 0
+    property bool _capitalizing: false
 
     signal accepted()
     signal edited()
     signal passwordToggleRequested()
+    signal cleared()
 
     // Runs the validator; shows and returns whether the text passed.
     function validate() {
@@ -114,7 +122,7 @@ FocusScope {
             id: input
             objectName: "text_input"
             x: floatingLabel.textLeft
-            width: trailing.x - x - 4
+            width: suffix.x - x - (suffix.visible ? 4 : 0)
             y: root.label !== "" ? 26 : (container.height - height) / 2
             height: 22
             focus: true
@@ -130,6 +138,22 @@ FocusScope {
             passwordCharacter: "\u2022"
             opacity: root._floating || root.label === "" ? 1 : 0
             onAccepted: root.accepted()
+            onTextChanged: {
+                // A letter just typed at the start of a word or sentence becomes upper case; the
+                // cursor stays where it was.
+                const previous = root._previousLength
+                root._previousLength = text.length
+                if (root._capitalizing || root.capitalization === "none" || !activeFocus)
+                    return
+                const at = TextRules.capitalIndex(root.capitalization, text, previous, cursorPosition)
+                if (at < 0)
+                    return
+                const upper = text.charAt(at).toUpperCase()
+                root._capitalizing = true
+                remove(at, at + 1)
+                insert(at, upper)
+                root._capitalizing = false
+            }
             onTextEdited: {
                 if (root._liveValidation)
                     root.validate()
@@ -147,11 +171,41 @@ FocusScope {
             }
         }
 
+        Text {
+            id: suffix
+            objectName: "text_suffix"
+            visible: root.suffixText !== ""
+            x: trailing.x - (visible ? width + 4 : 4)
+            y: input.y
+            height: input.height
+            verticalAlignment: Text.AlignVCenter
+            text: root.suffixText
+            font: Typography.bodyLarge
+            color: root._muted
+            opacity: input.opacity
+        }
+
         Item {
             id: trailing
             x: parent.width - width - (width > 0 ? 4 : 12)
-            width: visibilityToggle.visible || errorIcon.visible ? 44 : 0
+            width: visibilityToggle.visible || errorIcon.visible || clearButton.visible ? 44 : 0
             height: parent.height
+
+            IconButton {
+                id: clearButton
+                objectName: root.objectName !== "" ? root.objectName + "_clear" : "text_clear"
+                anchors.centerIn: parent
+                visible: root.clearable && !root.password && !root.hasError && input.text !== ""
+                iconName: "close"
+                iconSize: 18
+                toolTip: "Clear"
+                focusPolicy: Qt.NoFocus
+                onClicked: {
+                    input.clear()
+                    root.edited()
+                    root.cleared()
+                }
+            }
 
             IconButton {
                 id: visibilityToggle

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // Asks for a value of the user's own: "Custom " + label, a focused text field with the hint
-// "Enter custom " + label in lower case + "…" (or `hint`), "Cancel" and "Add". "Add" with a
+// "Enter custom " + label in lower case + "…" (or `hint`), words capitalised as typed, "Cancel"
+// and "Add". "Add" with a
 // trimmed text that is not empty closes the dialog and emits added(text); with an empty text
 // nothing happens.
 AppDialog {
@@ -33,6 +34,7 @@ AppDialog {
         Layout.fillWidth: true
         Layout.preferredWidth: 320
         placeholderText: dialog.hint
+        capitalization: "words"
         onAccepted: dialog.add()
     }
     RowLayout {

@@ -2,7 +2,8 @@ import QtQuick
 import Lunkerlog
 
 // A filled multi-line text field: a floating label over a text that grows from `minimumLines` to
-// `maximumLines` lines and scrolls beyond them. Enter adds a line.
+// `maximumLines` lines and scrolls beyond them. Enter adds a line. `capitalization` ("sentences",
+// "words" or "none") writes the first letter typed of each sentence or word in upper case.
 FocusScope {
     id: root
 
@@ -10,6 +11,9 @@ FocusScope {
     property alias text: area.text
     property int minimumLines: 1
     property int maximumLines: 3
+    property string capitalization: "none"
+    property int _previousLength: 0
+    property bool _capitalizing: false
     readonly property alias input: area
 
     readonly property real _lineHeight: Math.ceil(area.font.pixelSize * 1.4)
@@ -73,6 +77,20 @@ FocusScope {
                 color: Theme.colors.onSurface
                 selectByMouse: true
                 selectionColor: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.35)
+                onTextChanged: {
+                    const previous = root._previousLength
+                    root._previousLength = length
+                    if (root._capitalizing || root.capitalization === "none" || !activeFocus)
+                        return
+                    const at = TextRules.capitalIndex(root.capitalization, text, previous, cursorPosition)
+                    if (at < 0)
+                        return
+                    const upper = text.charAt(at).toUpperCase()
+                    root._capitalizing = true
+                    remove(at, at + 1)
+                    insert(at, upper)
+                    root._capitalizing = false
+                }
                 onCursorRectangleChanged: {
                     if (cursorRectangle.y < flick.contentY)
                         flick.contentY = cursorRectangle.y

@@ -46,6 +46,7 @@ Item {
         objectName: root.key + "_field"
         width: parent.width
         label: root.label
+        capitalization: "words"
         onEdited: if (!list.visible) list.open()
         Keys.onEscapePressed: (event) => {
             if (list.visible) {

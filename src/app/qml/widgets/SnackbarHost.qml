@@ -3,10 +3,10 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Lunkerlog
 
-// Shows snackbars at the bottom of its window, above sheets and dialogs, one at a time: `show()` queues a message
-// and the next one appears when the current one times out or is dismissed. A message may carry
-// an action ("Undo"); pressing it dismisses the message, calls its callback and emits
-// `actionTriggered`.
+// Shows snackbars at the bottom of its window, above sheets and dialogs, one at a time: `show()`
+// replaces the message on screen (and any still waiting to appear) with the new one, so a message
+// that stays until dismissed never hides a later one. A message may carry an action ("Undo");
+// pressing it dismisses the message, calls its callback and emits `actionTriggered`.
 Item {
     id: host
 
@@ -24,8 +24,9 @@ Item {
     signal actionTriggered(int id, string text)
     signal dismissed(int id, string reason)
 
-    // Queues `text`; `actionText` "" shows no action; `duration` in ms (0 or less: until
-    // dismissed); `onAction` is called when the action is pressed. Returns the message's id.
+    // Shows `text` in place of the message on screen; `actionText` "" shows no action; `duration`
+    // in ms (0 or less: until dismissed); `onAction` is called when the action is pressed.
+    // Returns the message's id.
     function show(text, actionText, duration, onAction) {
         const message = {
             id: _nextId++,
@@ -34,8 +35,11 @@ Item {
             duration: duration === undefined || duration === null ? defaultDuration : duration,
             onAction: typeof onAction === "function" ? onAction : null
         }
-        _queue = _queue.concat([message])
-        if (!_current && !fadeOut.running)
+        // The new message is the only one waiting; the shown one fades out and it follows.
+        _queue = [message]
+        if (_current)
+            dismiss("replaced")
+        else if (!fadeOut.running)
             _showNext()
         return message.id
     }

@@ -1,5 +1,6 @@
 #include "venues/providers/venue_values.h"
 
+#include "domain/species_names.h"
 #include "utils/log.h"
 #include "venues/data/venue_database.h"
 #include "utils/numbers.h"
@@ -68,7 +69,15 @@ QList<Catch> catalogueVenueNearbyCatches(const Venue &venue, const QList<Catch> 
 
 QStringList venueCatchSpeciesList(const QList<Catch> &catches)
 {
-    return distinctSorted(catches, &Catch::species);
+    // One entry per species, letter case aside, in its spelling used most.
+    const SpeciesSpellings spellings = speciesSpellingsOf(catches);
+    QSet<QString> names;
+    for (const Catch &c : catches)
+        if (c.species && !c.species->trimmed().isEmpty())
+            names.insert(spellings.displayOf(*c.species));
+    QStringList list(names.cbegin(), names.cend());
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 QStringList venueCatchMethodsList(const QList<Catch> &catches)
@@ -82,7 +91,7 @@ QList<Catch> filterVenueCatches(const QList<Catch> &catches, const VenueCatchFil
     for (const auto &c : catches) {
         if (f.month && c.date.month() != *f.month)
             continue;
-        if (f.species && c.species != f.species)
+        if (f.species && (!c.species || speciesKey(*c.species) != speciesKey(*f.species)))
             continue;
         if (f.method && c.method != f.method)
             continue;

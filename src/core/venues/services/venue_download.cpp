@@ -1,5 +1,8 @@
 #include "venues/services/venue_download.h"
 
+#include <QPointer>
+
+#include "providers/poi_registry.h"
 #include "services/database_service.h"
 #include "utils/log.h"
 #include "venues/providers/venue_list_notifier.h"
@@ -46,7 +49,8 @@ QList<PoiData> publishedPoisToAdd(const QList<PoiData> &published, const QList<P
     return out;
 }
 
-QCoro::Task<void> saveVenuePackage(VenuePackage package, VenueListNotifier *venues, DatabaseService *db)
+QCoro::Task<void> saveVenuePackage(VenuePackage package, VenueListNotifier *venues, DatabaseService *db,
+                                   PoiRegistry *pins)
 {
     const Venue venue = downloadedVenueFrom(package);
     QCoro::Task<void> saving = venues->upsertVenue(venue);
@@ -65,13 +69,20 @@ QCoro::Task<void> saveVenuePackage(VenuePackage package, VenueListNotifier *venu
         pin.latitude = p.latitude;
         pin.longitude = p.longitude;
         pin.createdAt = now;
-        QCoro::Task<void> adding = db->savePoi(pin);
-        co_await adding;
+        QPointer<PoiNotifier> holder = pins ? pins->existingProvider(venue.name) : nullptr;
+        if (holder) {
+            QCoro::Task<void> adding = holder->addPoi(pin);
+            co_await adding;
+        } else {
+            QCoro::Task<void> adding = db->savePoi(pin);
+            co_await adding;
+        }
     }
 }
 
 QCoro::Task<VenueUpdateOutcome> updateVenuesFromCatalogue(QStringList ids, const VenueApiService *api,
-                                                         VenueListNotifier *venues, DatabaseService *db)
+                                                         VenueListNotifier *venues, DatabaseService *db,
+                                                         PoiRegistry *pins)
 {
     VenueUpdateOutcome outcome;
     for (const QString &id : ids) {
@@ -79,7 +90,7 @@ QCoro::Task<VenueUpdateOutcome> updateVenuesFromCatalogue(QStringList ids, const
             QCoro::Task<VenuePackage> fetching = api->getVenue(id);
             VenuePackage package = co_await fetching;
             const QString name = package.venue.name;
-            QCoro::Task<void> saving = saveVenuePackage(std::move(package), venues, db);
+            QCoro::Task<void> saving = saveVenuePackage(std::move(package), venues, db, pins);
             co_await saving;
             Log::info(kTag, QStringLiteral("Updated venue: ") + name);
             ++outcome.updated;

@@ -14,6 +14,7 @@
 #include <QString>
 
 class DatabaseService;
+class PoiRegistry;
 class VenueApiService;
 class VenueListNotifier;
 
@@ -24,9 +25,12 @@ Venue downloadedVenueFrom(const VenuePackage &package);
 // in package order (a point listed twice in the package is added once).
 QList<PoiData> publishedPoisToAdd(const QList<PoiData> &published, const QList<Poi> &stored);
 
-// Saves the package's venue through the list holder, then adds its new published pins. A failure
-// reaches the caller; what was saved before it stays saved.
-QCoro::Task<void> saveVenuePackage(VenuePackage package, VenueListNotifier *venues, DatabaseService *db);
+// Saves the package's venue through the list holder, then adds its new published pins: through
+// the venue's pin holder when `pins` has one (so an open profile shows them at once), otherwise
+// straight into the journal (a holder made later reads them). A failure reaches the caller; what
+// was saved before it stays saved.
+QCoro::Task<void> saveVenuePackage(VenuePackage package, VenueListNotifier *venues, DatabaseService *db,
+                                   PoiRegistry *pins);
 
 struct VenueUpdateOutcome {
     int updated = 0;
@@ -36,7 +40,8 @@ struct VenueUpdateOutcome {
 // Fetches and saves every id in order; a venue that fails is logged and counted, and the next
 // one goes on.
 QCoro::Task<VenueUpdateOutcome> updateVenuesFromCatalogue(QStringList ids, const VenueApiService *api,
-                                                         VenueListNotifier *venues, DatabaseService *db);
+                                                         VenueListNotifier *venues, DatabaseService *db,
+                                                         PoiRegistry *pins);
 
 // "Updated 2 venues, 1 failed"
 QString venueUpdateMessage(const VenueUpdateOutcome &outcome);

@@ -3,9 +3,12 @@ import QtQuick.Layouts
 import Lunkerlog
 
 // "Add Catch": the photo, its position and time, the nearest of the user's venues, and the catch
-// details. Saving closes the sheet with the form's CatchInput as `result` (a map); a dismissed
-// sheet closes with `result` undefined. The caller makes the catch.
-//   AddCatchSheet { latitude: …; longitude: …; dateTime: …; photoPath: …; onClosed: use(result) }
+// details. The caller makes the catch: with `submit` set, saving calls submit(input) and the sheet
+// stays open, with every field as typed, until the caller answers finishSave(""), which closes it
+// with the input as `result`, or finishSave(message), which shows why the catch was not stored.
+// Without `submit`, saving closes the sheet with the input at once. A dismissed sheet closes with
+// `result` undefined.
+//   AddCatchSheet { latitude: …; longitude: …; dateTime: …; photoPath: …; submit: (input) => … }
 BottomSheet {
     id: sheet
     objectName: "add_catch_sheet"
@@ -15,6 +18,27 @@ BottomSheet {
     property real longitude: 0
     property var dateTime: undefined   // a date, or undefined when unknown
     property string photoPath: ""
+    property var submit: null          // function(input), answered by finishSave(message)
+    readonly property bool saving: _pending !== undefined
+    property var _pending: undefined
+
+    function finishSave(message) {
+        const input = _pending
+        _pending = undefined
+        if (message)
+            form.errorText = message
+        else if (input !== undefined)
+            closeWith(input)
+    }
+    function _save(input) {
+        form.errorText = ""
+        if (typeof submit !== "function") {
+            closeWith(input)
+            return
+        }
+        _pending = input
+        submit(input)
+    }
 
     AddCatchSheetState {
         id: st
@@ -71,10 +95,10 @@ BottomSheet {
             }
             Text {
                 objectName: "add_catch_position"
+                color: Theme.colors.onSurfaceVariant
                 anchors.verticalCenter: parent.verticalCenter
                 text: st.positionText
                 font: Typography.bodyMedium
-                color: Theme.colors.onSurfaceVariant
             }
         }
         Row {
@@ -94,6 +118,17 @@ BottomSheet {
                 color: Theme.colors.onSurfaceVariant
             }
         }
+    }
+
+    // A position the journal would refuse (out of the latitude or longitude range).
+    Text {
+        objectName: "add_catch_position_error"
+        Layout.fillWidth: true
+        visible: st.positionError !== ""
+        text: st.positionError
+        font: Typography.bodySmall
+        color: Theme.colors.error
+        wrapMode: Text.Wrap
     }
 
     // The nearest venue, shown only.
@@ -138,9 +173,11 @@ BottomSheet {
     }
 
     CatchDetailsForm {
+        id: form
         Layout.fillWidth: true
         Layout.topMargin: 8
         buttonLabel: "Save Catch"
-        onSaved: (input) => sheet.closeWith(input)
+        busy: sheet.saving
+        onSaved: (input) => { if (!sheet.saving) sheet._save(input) }
     }
 }

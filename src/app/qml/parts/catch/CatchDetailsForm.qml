@@ -6,11 +6,15 @@ import Lunkerlog
 // The catch details: title, species, weight and length in the user's units, method, bait, rig and
 // notes, and a full-width save button labelled `buttonLabel`. save() emits saved(input) with the
 // CatchInput as a map (weight in grams, length in millimetres), or does nothing while the title is
-// empty. The drop-downs' values start absent each time the form is made.
+// empty. The drop-downs' values start absent each time the form is made. The weight and length
+// fields show the journal's limits as they are typed; `errorText` (why the last save failed) is
+// shown above the button, and `busy` shows the button working.
 ColumnLayout {
     id: form
 
     property string buttonLabel: "Save Catch"
+    property string errorText: ""
+    property bool busy: false
     signal saved(var input)
 
     function save() {
@@ -34,6 +38,7 @@ ColumnLayout {
         Layout.fillWidth: true
         label: "Title"
         text: "New Catch"
+        capitalization: "words"
         onAccepted: form.save()
     }
 
@@ -55,7 +60,9 @@ ColumnLayout {
             id: weight
             objectName: "catch_weight_field"
             Layout.fillWidth: true
-            label: "Weight (" + st.weightSuffix + ")"
+            label: "Weight"
+            suffixText: st.weightSuffix
+            errorText: st.weightError(text)
             input.validator: RegularExpressionValidator { regularExpression: st.numberPattern }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: form.save()
@@ -64,7 +71,9 @@ ColumnLayout {
             id: length
             objectName: "catch_length_field"
             Layout.fillWidth: true
-            label: "Length (" + st.lengthSuffix + ")"
+            label: "Length"
+            suffixText: st.lengthSuffix
+            errorText: st.lengthError(text)
             input.validator: RegularExpressionValidator { regularExpression: st.numberPattern }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: form.save()
@@ -106,6 +115,17 @@ ColumnLayout {
         label: "Notes"
         minimumLines: 1
         maximumLines: 3
+        capitalization: "sentences"
+    }
+
+    Text {
+        objectName: "catch_form_error"
+        Layout.fillWidth: true
+        visible: form.errorText !== ""
+        text: form.errorText
+        font: Typography.bodyMedium
+        color: Theme.colors.error
+        wrapMode: Text.Wrap
     }
 
     FilledButton {
@@ -114,6 +134,7 @@ ColumnLayout {
         Layout.topMargin: 4
         iconName: "save"
         text: form.buttonLabel
+        loading: form.busy
         onClicked: form.save()
     }
 }

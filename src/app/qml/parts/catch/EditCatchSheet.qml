@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Lunkerlog
 
-// "Edit Catch": species, weight (g), length (mm), method, bait, rig and notes of a stored catch,
-// as plain texts; "Save" (or Enter in a field) stores them and closes the sheet. Title, date,
-// position and photos are not edited here. A save the journal refuses shows its message and
-// leaves the sheet open.
+// "Edit Catch": species, weight and length (in the add sheet's units: kg or lb, cm or in), method,
+// bait, rig and notes of a stored catch; "Save" (or Enter in a field) stores them and closes the
+// sheet. The weight and length fields refuse anything but digits and one decimal point as they
+// are typed, and show the journal's limits. Title, date, position and photos are not edited here.
+// A save the journal refuses shows its message and leaves the sheet open with what was typed.
 //   EditCatchSheet { catchId: id }   (opened with open(); destroys itself when closed)
 BottomSheet {
     id: sheet
@@ -23,6 +24,7 @@ BottomSheet {
         id: st
         catches: Catches
         catchId: sheet.catchId
+        settings: Settings
         onSaved: sheet.close()
         onFailed: (message) => Prompts.message(message)
     }
@@ -56,7 +58,10 @@ BottomSheet {
             id: weight
             objectName: "edit_catch_weight"
             Layout.fillWidth: true
-            label: "Weight (g)"
+            label: "Weight"
+            suffixText: st.weightSuffix
+            errorText: st.weightError(text)
+            input.validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: sheet.save()
         }
@@ -64,7 +69,10 @@ BottomSheet {
             id: length
             objectName: "edit_catch_length"
             Layout.fillWidth: true
-            label: "Length (mm)"
+            label: "Length"
+            suffixText: st.lengthSuffix
+            errorText: st.lengthError(text)
+            input.validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: sheet.save()
         }

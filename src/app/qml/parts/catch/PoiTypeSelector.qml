@@ -4,7 +4,9 @@ import Lunkerlog
 
 // "Select Pin Tags": chips for the pin types and the user's custom tags, "Custom Tag..." to add
 // one, and the button that places the pin with the selection. Emits confirmed(type, tags, label)
-// and closes; stores nothing (saving a new custom tag is the caller's).
+// and closes; the type is the first selected pin type, else the first tag. Stores nothing
+// (saving a new custom tag is the caller's). The one pin tag sheet of the application: the venue
+// profile opens it (with the tapped position) for a new pin.
 //   PoiTypeSelector { customTags: [the saved tags]; onConfirmed: (type, tags, label) => … }
 BottomSheet {
     id: sheet
@@ -12,6 +14,9 @@ BottomSheet {
     destroyOnClose: true
 
     property var customTags: []
+    // Where the pin goes, for the caller.
+    property double latitude: 0
+    property double longitude: 0
     signal confirmed(string type, var tags, var label)
 
     PoiTypeSelectorState {
@@ -20,6 +25,7 @@ BottomSheet {
     }
 
     Text {
+        objectName: "pin_tag_title"
         text: "Select Pin Tags"
         font: Typography.titleLarge
         color: Theme.colors.onSurface
@@ -31,23 +37,23 @@ BottomSheet {
             model: st.chips
             ChipBase {
                 required property var modelData
-                objectName: "poi_tag_" + modelData.key
+                objectName: "pin_tag_chip_" + modelData.key
                 text: modelData.label
-                iconName: modelData.icon
+                iconName: modelData.selected ? "check" : modelData.icon
                 iconColor: modelData.color
                 selectedLook: modelData.selected
                 onClicked: st.toggle(modelData.key)
             }
         }
         ActionChip {
-            objectName: "poi_tag_custom"
+            objectName: "pin_custom_tag"
             text: "Custom Tag..."
             iconName: "add"
             onClicked: customDialog.open()
         }
     }
     FilledButton {
-        objectName: "poi_tag_confirm"
+        objectName: "pin_place_button"
         Layout.fillWidth: true
         Layout.topMargin: 8
         enabled: st.selection.length > 0
@@ -61,7 +67,7 @@ BottomSheet {
 
     CustomValueDialog {
         id: customDialog
-        objectName: "poi_tag_custom_dialog"
+        objectName: "pin_custom_tag_dialog"
         label: "Tag"
         hint: "e.g. Bait Shop, Dam Wall..."
         onAdded: (text) => st.addCustomTag(text)

@@ -50,6 +50,7 @@ BottomSheet {
         Layout.fillWidth: true
         placeholderText: "Filter venues..."
         leadingIconName: "search"
+        clearable: true
         onTextChanged: sheet.filterText = text
     }
 

@@ -40,8 +40,11 @@ BottomSheet {
 
     readonly property var _codeChoices: [{ code: null, text: "None" }].concat(form.codes || [])
     readonly property var _compassChoices: [{ degrees: null, text: "None" }].concat(form.compass || [])
-    property RegularExpressionValidator _decimal: RegularExpressionValidator { regularExpression: /^-?\d*\.?\d*$/ }
+    // The input filters: signed decimal (temperatures), decimal (wind, pressure, precipitation)
+    // and whole number (humidity). They refuse a keystroke that would break the pattern.
+    property RegularExpressionValidator _signed: RegularExpressionValidator { regularExpression: /^-?\d*\.?\d*$/ }
     property RegularExpressionValidator _unsigned: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
+    property RegularExpressionValidator _whole: RegularExpressionValidator { regularExpression: /^\d*$/ }
 
     function _codeIndex(value) {
         for (let i = 0; i < _codeChoices.length; ++i)
@@ -88,7 +91,7 @@ BottomSheet {
             objectName: "weather_high"
             Layout.fillWidth: true
             label: "High (" + (sheet.form.temperatureUnit || "") + ")"
-            validator: sheet._decimal
+            input.validator: sheet._signed
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         AppTextField {
@@ -96,7 +99,7 @@ BottomSheet {
             objectName: "weather_low"
             Layout.fillWidth: true
             label: "Low (" + (sheet.form.temperatureUnit || "") + ")"
-            validator: sheet._decimal
+            input.validator: sheet._signed
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
     }
@@ -109,7 +112,7 @@ BottomSheet {
             objectName: "weather_wind"
             Layout.fillWidth: true
             label: "Wind (" + (sheet.form.windUnit || "") + ")"
-            validator: sheet._unsigned
+            input.validator: sheet._unsigned
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         ColumnLayout {
@@ -140,7 +143,7 @@ BottomSheet {
             objectName: "weather_pressure"
             Layout.fillWidth: true
             label: "Pressure (hPa)"
-            validator: sheet._unsigned
+            input.validator: sheet._unsigned
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         AppTextField {
@@ -148,7 +151,7 @@ BottomSheet {
             objectName: "weather_humidity"
             Layout.fillWidth: true
             label: "Humidity (%)"
-            validator: sheet._unsigned
+            input.validator: sheet._whole
             inputMethodHints: Qt.ImhDigitsOnly
         }
     }
@@ -158,7 +161,7 @@ BottomSheet {
         objectName: "weather_precipitation"
         Layout.fillWidth: true
         label: "Precipitation (mm)"
-        validator: sheet._unsigned
+        input.validator: sheet._unsigned
         inputMethodHints: Qt.ImhFormattedNumbersOnly
     }
 
