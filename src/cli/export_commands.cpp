@@ -9,6 +9,7 @@
 #include "app/app_services.h"
 #include "export/journal_export.h"
 #include "export/location_stripper.h"
+#include "utils/terminal_text.h"
 #include "utils/units.h"
 
 namespace cli {
@@ -58,12 +59,12 @@ void exportPhotos(const QString &libraryPath, const QList<ExportRecord> &records
     if (destination == library || destination.startsWith(library + QLatin1Char('/')))
         throw std::runtime_error(("the photo folder is inside the library: " + destination).toStdString());
     const PhotoCopyReport report = copyPhotosWithoutLocation(libraryPath, records, destination);
-    QTextStream err(stderr);
+    // What happened to each photo is part of the report; standard error gets one line when some
+    // could not be copied.
     for (const QString &missing : report.missing)
-        err << "missing photo: " << missing << '\n';
+        out << "missing photo: " << terminalText(missing) << '\n';
     for (const QString &failed : report.failed)
-        err << "not copied: " << failed << '\n';
-    err.flush();
+        out << "not copied: " << terminalText(failed) << '\n';
     out << "Wrote " << report.written << (report.written == 1 ? " photo" : " photos") << " without location to "
         << destination << " (" << report.missing.size() << " missing, " << report.failed.size() << " failed)\n";
     if (!report.failed.isEmpty()) {

@@ -56,6 +56,7 @@
 #include "services/secure_store.h"
 #include "utils/coro.h"
 #include "utils/log.h"
+#include "utils/terminal_text.h"
 #include "backup_commands.h"
 #include "export_commands.h"
 #include "import_abort_point.h"
@@ -138,19 +139,30 @@ private:
     std::unique_ptr<AppServices> m_services;
 };
 
-// Warnings and errors of the services go to stderr while a command runs.
+// The warnings of the services (a photo skipped, a day without trip) are kept while a command runs
+// and go to stderr when it succeeds. A failed command prints only its reason, one line; errors of
+// the services are that reason, told by the failure itself.
 class StderrLogSink : public LogSink {
 public:
     void write(const LogRecord &record) override
     {
-        if (record.level == LogLevel::Info)
+        if (record.level != LogLevel::Warning)
             return;
-        QTextStream err(stderr);
-        err << logLevelName(record.level) << ' ' << record.tag << ": " << record.message;
+        QString line = logLevelName(record.level) + QLatin1Char(' ') + record.tag + QStringLiteral(": ") + record.message;
         if (record.error)
-            err << " (" << *record.error << ')';
-        err << '\n';
+            line += QStringLiteral(" (") + *record.error + QLatin1Char(')');
+        m_lines.append(terminalText(line));
     }
+    void printWarnings()
+    {
+        QTextStream err(stderr);
+        for (const QString &line : std::as_const(m_lines))
+            err << line << '\n';
+        m_lines.clear();
+    }
+
+private:
+    QStringList m_lines;
 };
 
 QString absoluteRoot(const QString &root)
@@ -236,7 +248,7 @@ void drawProgress(QTextStream &err, const SyncState &state)
         bar[i] = QLatin1Char('=');
     if (filled < kWidth)
         bar[filled] = QLatin1Char('>');
-    QString name = state.currentFile;
+    QString name = terminalText(state.currentFile);
     if (name.size() > 30)
         name = name.left(27) + QStringLiteral("...");
     err << "\r[" << bar << "] " << QStringLiteral("%1/%2 ").arg(state.processed, 5).arg(state.total) << name.leftJustified(30)
@@ -266,8 +278,10 @@ void runImport(const Invocation &call, QTextStream &out)
         notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips(), call.recursive));
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
-    // After an error too: what the run stored before it stays stored and is told.
-    out << syncReportSummary(notifier.lastReport()) << '\n';
+    // After an error too: what the run stored before it stays stored and is told (a run refused
+    // before it listed the folder has nothing to tell).
+    if (!notifier.state().error || notifier.lastReport().found > 0)
+        out << syncReportSummary(notifier.lastReport()) << '\n';
     if (notifier.state().error) {
         out.flush();
         throw CommandFailure{notifier.stoppedMessage()};
@@ -448,13 +462,16 @@ int main(int argc, char *argv[])
         const Invocation call{args, parser.isSet(serviceOption) ? parser.value(serviceOption) : defaultServiceBaseUrl(),
                               &parser, parser.isSet(recursiveOption)};
         command->run(call, out);
+        out.flush();
+        sink.printWarnings();
     } catch (const CommandFailure &f) {
         out.flush();
-        err << "lunkerlog-cli " << command->name << ": " << f.message << '\n';
+        err << "lunkerlog-cli " << command->name << ": " << terminalText(f.message.simplified()) << '\n';
         status = 1;
     } catch (const std::exception &e) {
         out.flush();
-        err << "lunkerlog-cli " << command->name << ": " << QString::fromUtf8(e.what()).simplified() << '\n';
+        err << "lunkerlog-cli " << command->name << ": " << terminalText(QString::fromUtf8(e.what()).simplified())
+            << '\n';
         status = 1;
     }
     Log::removeSink(&sink);

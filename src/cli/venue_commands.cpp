@@ -4,12 +4,14 @@
 
 #include "app/app_services.h"
 #include "utils/coro.h"
+#include "utils/terminal_text.h"
 
 namespace cli {
 namespace {
-QString clean(QString text)
+// A column of the tab-separated listing: no tab or line end of its own, no control character.
+QString clean(const QString &text)
 {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return terminalText(text);
 }
 } // namespace
 

@@ -122,7 +122,13 @@ QString syncOutcomeMessage(const SyncState &state, const SyncReport &report)
     if (report.cancelled)
         return QStringLiteral("Import cancelled: ") + counted(report.newCatches, QStringLiteral("catch"), QStringLiteral("catches")) +
                QStringLiteral(" stored");
-    return QStringLiteral("Imported ") + stored;
+    // Photos that could not be read were skipped, not lost without a word.
+    const QString unreadable =
+        report.unreadable > 0
+            ? QStringLiteral(" (") + counted(report.unreadable, QStringLiteral("photo"), QStringLiteral("photos")) +
+                  QStringLiteral(" skipped: cannot read)")
+            : QString();
+    return QStringLiteral("Imported ") + stored + unreadable;
 }
 
 ImportActions::ImportActions(ImportRefs refs, PlatformServices &platform, Prompts &prompts, QObject *parent)

@@ -1,5 +1,6 @@
 #include "backup/library_backup.h"
 
+#include "media/source_file.h"
 #include "utils/worker.h"
 
 #include <QDateTime>
@@ -131,25 +132,16 @@ void copyPhoto(const QFileInfo &source, const QString &target)
     removeQuietly(partial);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw BackupError(QStringLiteral("could not create the folder of ") + target);
-    std::error_code error;
-    std::filesystem::copy_file(fsPath(source.absoluteFilePath()), fsPath(partial),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        removeQuietly(partial);
-        throw BackupError(QStringLiteral("could not copy ") + source.absoluteFilePath() + QStringLiteral(": ") +
-                          QString::fromStdString(error.message()));
-    }
-    {
-        QFile copy(partial);
-        if (copy.open(QIODevice::ReadWrite))
-            copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
-    }
     try {
-        renameReplacing(partial, target);
-    } catch (...) {
-        removeQuietly(partial);
-        throw;
+        // Through "<target>.part"; a full disk is told as "Not enough space on <mount point>".
+        media::copyFile(source.absoluteFilePath(), target);
+    } catch (const FileSystemError &e) {
+        throw BackupError(QStringLiteral("could not copy ") + source.absoluteFilePath() + QStringLiteral(": ") +
+                          QString::fromUtf8(e.what()));
     }
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
 }
 
 bool needsCopy(const QFileInfo &source, const QString &target)

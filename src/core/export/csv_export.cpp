@@ -1,5 +1,8 @@
 // CSV (RFC 4180): UTF-8, a header row, CRLF after every record; a field holding a comma, a double
 // quote, CR or LF is enclosed in double quotes with its quotes doubled.
+// A text field that begins with =, +, -, @, tab or CR would be taken for a formula by spreadsheet
+// applications (a title from a file name, a venue name from the shared catalogue): it is written
+// with a leading apostrophe, which they show as text. Numbers are written as numbers.
 #include "export/export_text.h"
 
 namespace exporttext {
@@ -13,6 +16,11 @@ const char *const kHeader = "date,time,title,species,weight_g,length_mm,method,b
 QByteArray field(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
+    if (!bytes.isEmpty()) {
+        const char first = bytes.front();
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            bytes.prepend('\'');
+    }
     bool quote = false;
     for (const char ch : bytes) {
         if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n') {

@@ -1,6 +1,8 @@
 #include "export/location_stripper.h"
 
 #include "media/exiv2_setup.h"
+#include "media/photo_files.h"
+#include "media/source_file.h"
 #include "services/photo_library_service.h"
 #include "utils/worker.h"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 
 // Exiv2 0.27 still hands out std::auto_ptr; keep its deprecation noise out of our build.
 #pragma GCC diagnostic push
@@ -75,14 +76,49 @@ void eraseIf(Data &data, Predicate isLocation)
     }
 }
 
-void stripInPlace(const QString &path)
+// The file's bytes with every location tag removed. The source is mapped, never written; Exiv2
+// builds the new file in memory.
+QByteArray strippedBytes(const QString &source)
 {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    media::SourceFile file(source);
+    const uchar *data = file.map();
+    if (!data)
+        throw LocationStripError(QStringLiteral("cannot remove the location from ") + source + QStringLiteral(": empty file"));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data), long(file.size()));
     image->readMetadata();
     eraseIf(image->exifData(), isLocationExif);
     eraseIf(image->xmpData(), isLocationXmp);
     eraseIf(image->iptcData(), isLocationIptc);
     image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    const long size = io.size();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    io.seek(0, Exiv2::BasicIo::beg);
+    if (io.read(reinterpret_cast<Exiv2::byte *>(bytes.data()), size) != size)
+        throw LocationStripError(QStringLiteral("cannot remove the location from ") + source);
+
+    // The copy is checked before it is written anywhere.
+    Exiv2::Image::AutoPtr check =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+    check->readMetadata();
+    const QStringList left = locationKeys(*check);
+    if (!left.isEmpty())
+        throw LocationStripError(QStringLiteral("location tags remain: ") + left.join(QStringLiteral(", ")));
+    return bytes;
+}
+
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    if (media::regularFileSize(path) != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+// The temporary name of a copy being written: hidden, beside its final name.
+QString temporaryName(const QString &fileName)
+{
+    return QStringLiteral(".") + fileName + QStringLiteral(".part");
 }
 
 // "name (2).jpg" for the second candidate, keeping a compound suffix such as ".tar.gz" intact only
@@ -114,24 +150,33 @@ QStringList locationTagsIn(const QString &path)
 QString writeCopyWithoutLocation(const QString &source, const QString &destinationDir, const QString &fileName)
 {
     media::initialiseExiv2();
-    if (!QFileInfo(source).isFile())
-        throw LocationStripError(QStringLiteral("no such file: ") + source);
-    const QString temporary = destinationDir + QStringLiteral("/.") + fileName + QLatin1Char('.') +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
-    if (!QFile::copy(source, temporary))
-        throw LocationStripError(QStringLiteral("could not copy ") + source + QStringLiteral(" to ") + destinationDir);
+    QByteArray bytes;
     try {
-        stripInPlace(temporary);
-        const QStringList left = locationTagsIn(temporary);
-        if (!left.isEmpty())
-            throw LocationStripError(QStringLiteral("location tags remain: ") + left.join(QStringLiteral(", ")));
+        bytes = strippedBytes(source);
     } catch (const Exiv2::AnyError &e) {
-        QFile::remove(temporary);
         throw LocationStripError(QStringLiteral("cannot remove the location from ") + source + QStringLiteral(": ") +
                                  QString::fromStdString(e.what()).trimmed());
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
+    } catch (const FileSystemError &e) {
+        throw LocationStripError(QString::fromUtf8(e.what()));
+    }
+    // A copy already written by an earlier export of this photo (the same bytes once stripped) is
+    // the copy: a second export into the folder does not write it again under another name.
+    QString freeName;
+    for (int n = 1; n < 10000 && freeName.isEmpty(); ++n) {
+        const QString target = destinationDir + QLatin1Char('/') + candidateName(fileName, n);
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+            freeName = target;
+        else if (fileHolds(target, bytes))
+            return target;
+    }
+    if (freeName.isEmpty())
+        throw LocationStripError(QStringLiteral("no free file name for ") + fileName + QStringLiteral(" in ") + destinationDir);
+
+    const QString temporary = destinationDir + QLatin1Char('/') + temporaryName(fileName);
+    try {
+        media::writeNewFile(bytes, temporary);
+    } catch (const FileSystemError &e) {
+        throw LocationStripError(QString::fromUtf8(e.what()));
     }
     // QFile::rename never replaces an existing file (it fails instead), so a name taken between the
     // check and the rename only moves us on to the next candidate.
@@ -144,6 +189,22 @@ QString writeCopyWithoutLocation(const QString &source, const QString &destinati
     }
     QFile::remove(temporary);
     throw LocationStripError(QStringLiteral("no free file name for ") + fileName + QStringLiteral(" in ") + destinationDir);
+}
+
+int removeStalePartialCopies(const QString &destinationDir)
+{
+    // ".<photo name>.part", and ".<photo name>.<uuid>.part" of earlier versions, which wrote the
+    // located copy first and stripped it afterwards.
+    static const QRegularExpression partial(QStringLiteral(
+        "^\\.(.+?)(\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})?\\.part$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(destinationDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch m = partial.match(entry.fileName());
+        if (m.hasMatch() && media::isPhotoFileName(m.captured(1)) && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QCoro::Task<QString> writeCopyWithoutLocationInBackground(QString source, QString destinationDir, QString fileName)
@@ -172,6 +233,8 @@ PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QLis
         report.failed << destinationDir + QStringLiteral(": could not create the folder");
         return report;
     }
+    // Copies cut short by an earlier run that was stopped.
+    removeStalePartialCopies(destinationDir);
     for (int i = 0; i < paths.size(); ++i) {
         const QString &relative = paths.at(i);
         // Stored paths come from the journal file, which may have been sent by someone else: only a
@@ -179,7 +242,7 @@ PhotoCopyReport copyPhotosWithoutLocation(const QString &libraryPath, const QLis
         const QString source = libraryPath + QLatin1Char('/') + relative;
         if (!PhotoLibraryService::isSafeRelativePath(relative)) {
             report.failed << relative + QStringLiteral(": not a photo of the library");
-        } else if (!QFileInfo(source).isFile()) {
+        } else if (!QFileInfo::exists(source)) {
             report.missing << relative;
         } else {
             try {

@@ -30,9 +30,14 @@ public:
 };
 
 // Writes a copy of `source` into the folder `destinationDir` under `fileName`, or, when that name
-// is taken, "name (2).ext", "name (3).ext", ... Never replaces an existing file. Returns the path
-// written. Throws LocationStripError (nothing is left behind) when the file cannot be read, its
-// format cannot be written, or the written copy still shows a location tag.
+// is taken, "name (2).ext", "name (3).ext", ... Never replaces an existing file. The location is
+// removed in memory, before anything is written: the copy goes to the hidden ".<fileName>.part" and
+// is renamed when complete, so no file in the folder ever holds the position. When one of those
+// names already holds exactly the stripped copy (an earlier export of the same photo), nothing is
+// written and that path is returned. Returns the path of the copy. The copy is a new file (the
+// owner may read and write it), whatever the source's mode. Throws LocationStripError with the
+// reason (nothing is left behind) when the file cannot be read, its format cannot be written, the
+// copy would still show a location tag, or the copy cannot be written ("Not enough space on …").
 QString writeCopyWithoutLocation(const QString &source, const QString &destinationDir, const QString &fileName);
 
 // writeCopyWithoutLocation on a worker thread (for the gallery's button); resumes on the caller's
@@ -51,8 +56,13 @@ struct PhotoCopyReport {
     bool cancelled = false;
 };
 
+// Removes the ".<photo name>.part" files an interrupted export left in `destinationDir`; gives how
+// many. (Those of earlier versions, ".<photo name>.<uuid>.part", may still hold the location.)
+int removeStalePartialCopies(const QString &destinationDir);
+
 // Writes a copy without location of every photo of `records` (in order, each path once) into
-// `destinationDir` (created when missing), named as in the library. `libraryPath` is
+// `destinationDir` (created when missing, its stale partial copies removed first), named as in the
+// library. `libraryPath` is
 // <root>/Lunkerlog. `progress` (may be empty) gets (photos handled, photos in all, relative path)
 // after each photo; returning false stops.
 PhotoCopyReport copyPhotosWithoutLocation(

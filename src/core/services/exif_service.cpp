@@ -1,6 +1,7 @@
 #include "services/exif_service.h"
 
 #include "media/photo_decoder.h"
+#include "media/source_file.h"
 #include "services/file_system_error.h"
 #include "utils/numbers.h"
 
@@ -270,16 +271,11 @@ ExifService::Extraction ExifService::read(const QString &path)
         return parse.dateTime;
     };
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileSystemError(QStringLiteral("Cannot open file: ") + path + QStringLiteral(": ") + file.errorString(),
-                                  path);
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileSystemError(QStringLiteral("Cannot read file: ") + path + QStringLiteral(": ") + file.errorString(),
-                                  path);
-        file.close();
-
+        // The file is mapped, not read: the tag reader touches only the blocks it parses, so a
+        // large photo costs its metadata, not its size.
+        media::SourceFile file(path);
+        const uchar *data = file.map();
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(file.size()));
         const ExifTagMap tags = exif::readTags(bytes);
         if (tags.isEmpty() || !tags.contains(QString::fromLatin1(kLatitude))) {
             info(QStringLiteral("No GPS data in ") + path);

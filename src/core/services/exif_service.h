@@ -97,15 +97,17 @@ public:
         std::exception_ptr failure; // a file or EXIF error; the result is then meaningless
     };
 
-    // Reads the whole file and interprets its tags. Touches nothing shared; never throws.
+    // Maps the file (media::SourceFile: never waits on a pipe or device, reads only the blocks
+    // the tag reader parses) and interprets its tags. Touches nothing shared; never throws.
     static Extraction read(const QString &path);
 
     // Synchronous form: read, write the log lines, raise the failure if any.
     static ExifResult extract(const QString &path);
 
     // The file is read on a worker thread; log lines are written and failures raised on the
-    // awaiting thread. Raises FileSystemError for an unreadable file, ExifReadError for a
-    // damaged EXIF block and std::out_of_range for a position tag with fewer than three values.
+    // awaiting thread. Raises media::SourceFileError (a FileSystemError) for a file that cannot be
+    // read or is not a regular file, ExifReadError for a damaged EXIF block and std::out_of_range
+    // for a position tag with fewer than three values.
     static QCoro::Task<ExifResult> extractAll(QString path);
 
     // The second half of extractAll, on the awaiting thread: writes the log lines of a read and

@@ -1,5 +1,6 @@
 #include "services/photo_library_service.h"
 
+#include "media/source_file.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -18,17 +19,15 @@ namespace {
 // Runs on a worker thread; gives the failure instead of throwing across the thread boundary.
 std::exception_ptr copyIntoFolder(const QString &source, const QString &folder, const QString &target)
 {
-    const std::filesystem::path final(target.toStdU16String());
-    std::filesystem::path partial = final;
-    partial += PhotoLibraryService::kPartialSuffix;
     try {
-        std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()));
-        std::filesystem::copy_file(std::filesystem::path(source.toStdU16String()), partial,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(partial, final);
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(media::encodePath(folder).toStdString()), error);
+        if (error)
+            throw FileSystemError(QStringLiteral("Cannot create ") + media::displayName(folder) + QStringLiteral(": ") +
+                                      media::errorText(error.value(), folder),
+                                  folder);
+        media::copyFile(source, target);
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
         return std::current_exception();
     }
     return nullptr;
@@ -106,7 +105,7 @@ bool PhotoLibraryService::isSafeRelativePath(const QString &relativePath)
 QCoro::Task<QString> PhotoLibraryService::importPhoto(QString source, DateTime date, QString id)
 {
     const QString library = libraryFolder();
-    const QString extension = extensionOf(QFileInfo(source).fileName());
+    const QString extension = extensionOf(media::baseName(source));
     const QString relative = catchPhotoRelativePath(date, id, extension);
     const QString folder = library + QLatin1Char('/') + relative.left(relative.lastIndexOf(QLatin1Char('/')));
     const QString target = library + QLatin1Char('/') + relative;
@@ -122,7 +121,7 @@ QCoro::Task<QString> PhotoLibraryService::importPhoto(QString source, DateTime d
 QCoro::Task<QString> PhotoLibraryService::importPendingPhoto(QString source, QString id)
 {
     const QString library = libraryFolder();
-    const QString relative = pendingPhotoRelativePath(id, extensionOf(QFileInfo(source).fileName()));
+    const QString relative = pendingPhotoRelativePath(id, extensionOf(media::baseName(source)));
     const QString folder = library + QStringLiteral("/photos/pending");
     const QString target = library + QLatin1Char('/') + relative;
     // The future is a named local: GCC 12 destroys some temporaries of a co_await operand twice.

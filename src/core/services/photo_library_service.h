@@ -38,6 +38,9 @@ public:
     // Copies `source` to photos/<year>/<MM>/<id><ext> (folders created as needed, an existing copy
     // replaced) and gives the relative path. The copy runs on a worker thread; it is written beside
     // the target as "<name>.part" and renamed, so an interrupted copy never looks like a photo.
+    // The copy has the library's own mode (read-write for the owner), whatever the source's. Throws
+    // media::SourceFileError when the source cannot be read, FileSystemError when the library
+    // cannot be written (media::copyFile).
     QCoro::Task<QString> importPhoto(QString source, DateTime date, QString id);
     // Copies `source` to photos/pending/<id><ext> and gives the relative path.
     QCoro::Task<QString> importPendingPhoto(QString source, QString id);

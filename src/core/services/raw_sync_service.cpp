@@ -1,6 +1,7 @@
 #include "services/raw_sync_service.h"
 
 #include "media/photo_files.h"
+#include "media/source_file.h"
 #include "media/thumbnail_writer.h"
 
 #include "domain/photo_grouping.h"
@@ -11,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/exif_service.h"
 #include "services/photo_library_service.h"
+#include "services/sync_lock.h"
 #include "utils/log.h"
 #include "utils/numbers.h"
 
@@ -52,20 +54,23 @@ bool hasWeather(const FishingTrip &t)
 
 bool sameBytes(const QString &a, const QString &b)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    if (fa.size() != fb.size())
-        return false;
-    constexpr qint64 kChunk = 256 * 1024;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        const QByteArray y = fb.read(kChunk);
-        if (x != y)
+    try {
+        media::SourceFile fa(a);
+        media::SourceFile fb(b);
+        if (fa.size() != fb.size())
             return false;
+        constexpr qint64 kChunk = 256 * 1024;
+        for (;;) {
+            const QByteArray x = fa.read(kChunk);
+            const QByteArray y = fb.read(kChunk);
+            if (x != y)
+                return false;
+            if (x.isEmpty())
+                return true;
+        }
+    } catch (const media::SourceFileError &) {
+        return false; // told when the photo itself is read
     }
-    return true;
 }
 
 struct LibraryFile {
@@ -131,10 +136,9 @@ struct SourceMatch {
 SourceMatch matchSource(const QString &source, const ContentIndex &index, const QSet<QString> &known, bool pendingKind)
 {
     SourceMatch match;
-    const QFileInfo info(source);
-    if (!info.exists())
+    match.size = media::regularFileSize(source);
+    if (match.size < 0)
         return match;
-    match.size = info.size();
     const auto it = index.constFind(match.size);
     if (it == index.cend())
         return match;
@@ -151,6 +155,12 @@ SourceMatch matchSource(const QString &source, const ContentIndex &index, const 
         match.orphan = candidate.relative;
     }
     return match;
+}
+
+void skipUnreadable(SyncReport &report, const QString &name, const media::SourceFileError &e)
+{
+    ++report.unreadable;
+    Log::warn(RawSyncService::kTag, QStringLiteral("Skipping ") + name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
 }
 
 struct GroupMatch {
@@ -187,7 +197,9 @@ QString syncReportSummary(const SyncReport &r)
            QString::number(r.newCatches) + QStringLiteral(" new catches, ") + QString::number(r.pendingPhotos) +
            QStringLiteral(" pending photos, ") + QString::number(r.trips) + QStringLiteral(" trips, ") +
            QString::number(r.tripsWithWeather) + QStringLiteral(" trips with weather, ") + QString::number(r.skipped) +
-           QStringLiteral(" skipped");
+           QStringLiteral(" skipped") +
+           (r.unreadable > 0 ? QStringLiteral(", ") + QString::number(r.unreadable) + QStringLiteral(" skipped: cannot read")
+                             : QString());
 }
 
 // One run: its holders (any may go away while it runs), its write batch and what it stored.
@@ -240,6 +252,16 @@ QCoro::Task<SyncReport> RawSyncService::sync(CatchNotifier *catches, QString fol
     run->pending = pending;
     run->trips = trips;
     run->hadTrips = trips != nullptr;
+    // One import at a time per library, in any process: a second one is refused at once. The lock
+    // is the one the venue store's bulk operations take.
+    std::optional<HeldSyncLock> lock;
+    if (m_library.root()) {
+        lock.emplace(m_library.libraryFolderPath() + QStringLiteral("/.lock"));
+        if (!lock->acquired()) {
+            Log::warn(kTag, kImportRunning);
+            throw SyncError(kImportRunning, run->report);
+        }
+    }
     std::exception_ptr failure;
     try {
         QCoro::Task<void> working = work(run, folder, std::move(onProgress));
@@ -397,7 +419,7 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
     QList<PhotoImportEntry> importList;
     for (int i = 0; i < total; ++i) {
         const QString file = files[i];
-        const QString name = QFileInfo(file).fileName();
+        const QString name = media::displayName(media::baseName(file));
         if ((onProgress && !onProgress(SyncProgress{total, i, name})) || !run->catches) {
             report.cancelled = true;
             co_return;
@@ -411,6 +433,10 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
         ExifResult result;
         try {
             result = ExifService::finish(read.extraction);
+        } catch (const media::SourceFileError &e) {
+            // A photo that cannot be read is skipped and counted; the others go on.
+            skipUnreadable(report, name, e);
+            continue;
         } catch (const std::exception &e) {
             // An unreadable EXIF block is a photo without a position, not the end of the run.
             Log::warn(kTag, QStringLiteral("Could not read EXIF of ") + name + QStringLiteral(", saving as pending"), e);
@@ -443,8 +469,13 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
             id = QFileInfo(relative).completeBaseName();
         } else {
             id = newId();
-            QCoro::Task<QString> copying = m_library.importPendingPhoto(file, id);
-            relative = co_await copying;
+            try {
+                QCoro::Task<QString> copying = m_library.importPendingPhoto(file, id);
+                relative = co_await copying;
+            } catch (const media::SourceFileError &e) {
+                skipUnreadable(report, name, e);
+                continue;
+            }
             if (match.size >= 0)
                 index[match.size].append({relative, m_library.libraryFilePath(relative)});
         }
@@ -492,7 +523,7 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
 
         const PhotoImportEntry &first = group.first();
         const DateTime catchDate = first.exif->dateTime.value_or(DateTime::now());
-        const QString firstName = QFileInfo(first.path).fileName();
+        const QString firstName = media::displayName(media::baseName(first.path));
 
         Catch c;
         c.id = newId();
@@ -511,8 +542,9 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
         bool known = false;
         for (qsizetype k = 0; k < group.size(); ++k) {
             const PhotoImportEntry &entry = group[k];
+            const QString entryName = media::displayName(media::baseName(entry.path));
             if (check.repeated.contains(int(k))) {
-                Log::info(kTag, QStringLiteral("Skipping already imported: ") + QFileInfo(entry.path).fileName());
+                Log::info(kTag, QStringLiteral("Skipping already imported: ") + entryName);
                 ++report.skipped;
                 continue;
             }
@@ -522,8 +554,14 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
                 relative = match.orphan; // left by an interrupted run
             } else {
                 const DateTime photoDate = entry.exif->dateTime.value_or(catchDate);
-                QCoro::Task<QString> copying = m_library.importPhoto(entry.path, photoDate, newId());
-                relative = co_await copying;
+                try {
+                    QCoro::Task<QString> copying = m_library.importPhoto(entry.path, photoDate, newId());
+                    relative = co_await copying;
+                } catch (const media::SourceFileError &e) {
+                    // The catch keeps the photos that could be read.
+                    skipUnreadable(report, entryName, e);
+                    continue;
+                }
                 if (match.size >= 0)
                     index[match.size].append({relative, m_library.libraryFilePath(relative)});
             }
@@ -538,6 +576,8 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
             Log::info(kTag, QStringLiteral("Skipping already imported group"));
             continue;
         }
+        if (paths.isEmpty())
+            continue; // no photo of the group could be read
 
         Log::info(kTag, QStringLiteral("GPS found in ") + firstName + QStringLiteral(": ") + shortestDecimal(c.latitude) +
                             QLatin1Char(',') + shortestDecimal(c.longitude) + QStringLiteral(" (group of ") +

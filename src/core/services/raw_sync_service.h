@@ -38,11 +38,13 @@ struct SyncReport {
     int tripsWithWeather = 0;
     int skipped = 0;
     int daysWithoutTrip = 0;
+    int unreadable = 0; // photos skipped because they could not be read (each logged with why)
     bool cancelled = false;
     bool operator==(const SyncReport &) const = default;
 };
 
-// "Imported 4 image files: 2 new catches, 1 pending photos, 2 trips, 2 trips with weather, 0 skipped"
+// "Imported 4 image files: 2 new catches, 1 pending photos, 2 trips, 2 trips with weather, 0 skipped",
+// followed by ", 2 skipped: cannot read" when photos could not be read
 QString syncReportSummary(const SyncReport &report);
 
 // The error that ended a run, with the report of what the run had stored by then (as found on disk
@@ -62,6 +64,8 @@ public:
     inline static const QString kTag = QStringLiteral("RawSyncService");
     static constexpr qint64 kSlowExifMs = 500;
     static constexpr int kWeatherBatch = 5;
+    // The error of a run refused because another run holds the library's lock (SyncLock).
+    inline static const QString kImportRunning = QStringLiteral("Another import is running on this library");
 
     // Receives every progress event; returning false cancels the run at that event.
     using ProgressSink = std::function<bool(const SyncProgress &)>;
@@ -73,7 +77,12 @@ public:
     // `catches` is required; without `pending` photos without a position are skipped, without
     // `trips` no trips are made and no weather is fetched. Errors of the library (copy, database)
     // end the run and propagate as SyncError; the holders are then reloaded from disk and copies
-    // whose records did not reach the disk are removed.
+    // whose records did not reach the disk are removed. A photo that cannot be read (or copied
+    // for want of reading it) is skipped and counted in `SyncReport::unreadable`.
+    //
+    // The run holds the library's lock (<library>/.lock, SyncLock) from start to end; while
+    // another run, in this process or another, holds it, the run is refused at once with the
+    // SyncError kImportRunning and changes nothing.
     //
     // A photo whose bytes equal a library photo of the journal is not imported again; one whose
     // bytes equal a copy that no record refers to (left by an interrupted run) reuses that copy.

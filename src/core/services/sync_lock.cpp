@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "utils/dates.h"
 #include "utils/log.h"
@@ -62,4 +63,30 @@ void SyncLock::release()
         return;
     }
     Log::info(kTag, QStringLiteral("Lock released"));
+}
+
+bool SyncLock::refresh()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+    return file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+}
+
+HeldSyncLock::HeldSyncLock(QString path, std::chrono::milliseconds refresh) : m_lock(std::move(path))
+{
+    m_held = m_lock.acquire();
+    if (!m_held)
+        return;
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(refresh);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { m_lock.refresh(); });
+    m_timer->start();
+}
+
+HeldSyncLock::~HeldSyncLock()
+{
+    m_timer.reset();
+    if (m_held)
+        m_lock.release();
 }

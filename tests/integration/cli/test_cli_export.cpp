@@ -22,6 +22,7 @@ private Q_SLOTS:
     void usageErrors();
     void failures();
     void photosWithoutLocation();
+    void photosAsTheyAre();
     void backupOpensAsLibrary();
 
 private:
@@ -188,9 +189,50 @@ void TestCliExport::photosWithoutLocation()
     QVERIFY(!locationTagsIn(original).isEmpty());
     QVERIFY(locationTagsIn(dir.filePath("share/a.jpg")).isEmpty());
     QCOMPARE(testsupport::readFile(original), before);
-    // Again into the same folder: new names, nothing replaced.
+    // Again into the same folder: a copy already there is recognised, nothing is replaced, and a
+    // file of another photo under the same name moves the copy to a new name.
+    QVERIFY(testsupport::writeFile(dir.filePath("share/b.jpg"), "someone else's b.jpg"));
     QCOMPARE(runCli({"export", m_root, "--photos", dir.filePath("share"), "--strip-location", "--to", "2024-05-18"}).exitCode, 0);
-    QCOMPARE(QDir(dir.filePath("share")).entryList(QDir::Files), (QStringList{"a (2).jpg", "a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(QDir(dir.filePath("share")).entryList(QDir::Files), (QStringList{"a.jpg", "b (2).jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(testsupport::readFile(dir.filePath("share/b.jpg")), QByteArray("someone else's b.jpg"));
+    QCOMPARE(runCli({"export", m_root, "--photos", dir.filePath("share"), "--strip-location"}).exitCode, 0);
+    QCOMPARE(QDir(dir.filePath("share")).entryList(QDir::Files), (QStringList{"a.jpg", "b (2).jpg", "b.jpg", "c.jpg"}));
+}
+
+// A stopped export leaves no located copy behind and a re-run cleans up after it; originals that are
+// read-only (as copied from a card) still export; a photo that cannot be copied is told with why.
+void TestCliExport::photosAsTheyAre()
+{
+    QTemporaryDir dir;
+    const QString share = dir.filePath("share");
+    // What an export of the earlier kind left when it was killed: a located copy, hidden.
+    QVERIFY(QDir().mkpath(share));
+    QVERIFY(QFile::copy(m_root + "/Lunkerlog/photos/2024/05/a.jpg", share + "/.a.jpg.0f8fad5b-d9cb-469f-a165-70867728950e.part"));
+    QVERIFY(testsupport::writeFile(share + "/.c.jpg.part", "cut short"));
+    QVERIFY(testsupport::writeFile(share + "/.notes.txt.part", "not ours"));
+
+    const QString readOnly = m_root + "/Lunkerlog/photos/2024/10/c.jpg";
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const Run run = runCli({"export", m_root, "--photos", share, "--strip-location"});
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(QDir(share).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{".notes.txt.part", "a.jpg", "b.jpg", "c.jpg"}));
+    QVERIFY(QFileInfo(share + "/c.jpg").permissions().testFlag(QFile::WriteOwner));
+    // The copy of a read-only original can be replaced by the next export's.
+    QVERIFY(QFile::remove(share + "/c.jpg"));
+
+    // A photo that is not a file any more.
+    const QString gone = m_root + "/Lunkerlog/photos/2024/05/b.jpg";
+    const QByteArray kept = testsupport::readFile(gone);
+    QVERIFY(QFile::remove(gone) && QDir().mkpath(gone));
+    const Run failed = runCli({"export", m_root, "--photos", dir.filePath("again"), "--strip-location"});
+    QVERIFY(QDir(gone).removeRecursively() && testsupport::writeFile(gone, kept));
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.out.contains("not copied: photos/2024/05/b.jpg: Cannot read " + gone + ": not a regular file\n"),
+             qPrintable(failed.out));
+    QCOMPARE(failed.err, QStringLiteral("lunkerlog-cli export: 1 photo(s) could not be copied without location\n"));
 }
 
 void TestCliExport::backupOpensAsLibrary()

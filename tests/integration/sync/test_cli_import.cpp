@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
 #include "data/pending_photos_dao.h"
@@ -36,6 +39,16 @@ Run runCliAbortingAt(const QStringList &args, const QString &abortAt)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// Sets the library's lock file back six minutes, as if its holder had died that long ago.
+bool ageLock(const QString &root)
+{
+    QFile lock(root + "/Lunkerlog/.lock");
+    return lock.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) &&
+           lock.setFileTime(QDateTime::currentDateTime().addSecs(-6 * 60), QFileDevice::FileModificationTime);
+}
+
+const QString kRefused = QStringLiteral("lunkerlog-cli import: Import stopped: Another import is running on this library\n");
+
 QString num(std::optional<double> v)
 {
     return v ? QString::number(*v, 'g', 17) : QStringLiteral("-");
@@ -48,6 +61,7 @@ struct LibraryContents {
     QStringList pending;
     QStringList trips;
     QStringList strayFiles;
+    int photoFiles = 0;
 };
 
 LibraryContents contentsOf(const QString &root)
@@ -78,6 +92,7 @@ LibraryContents contentsOf(const QString &root)
     while (it.hasNext()) {
         const QString relative = QDir(library).relativeFilePath(it.next());
         present.insert(relative);
+        ++c.photoFiles;
         if (!referenced.contains(relative))
             c.strayFiles << "unreferenced " + relative;
     }
@@ -101,6 +116,9 @@ private Q_SLOTS:
     void failureKeepsTheSummaryAndExitsNonZero();
     void interruptedImportsEndLikeACleanOne_data();
     void interruptedImportsEndLikeACleanOne();
+    void importsStartedTogetherEndLikeOne();
+    void aHeldLockRefusesAtOnce();
+    void photosAsTheyAreOnDisk();
 
 private:
     testsupport::RecordingHttpServer m_server;
@@ -256,6 +274,9 @@ void TestCliImport::interruptedImportsEndLikeACleanOne()
     for (const QString &point : abortPoints) {
         const Run aborted = runCliAbortingAt({"import", root, folder, "--service", service}, point);
         QVERIFY2(aborted.exitCode == kAborted, qPrintable(point + ": " + aborted.out + aborted.err));
+        // The killed run's lock stays until it counts as abandoned, five minutes after it was last
+        // refreshed: the next run comes "five minutes later".
+        QVERIFY(ageLock(root));
     }
     const Run last = runCli({"import", root, folder, "--service", service});
     QCOMPARE(last.exitCode, 0);
@@ -264,6 +285,133 @@ void TestCliImport::interruptedImportsEndLikeACleanOne()
     QCOMPARE(got.pending, expected.pending);
     QCOMPARE(got.trips, expected.trips);
     QCOMPARE(got.strayFiles, QStringList());
+}
+
+// Several imports of one folder started together on one library: one runs, the others are refused
+// at once (or, when one has ended before another starts, find everything imported); the library
+// ends exactly as after one clean import.
+void TestCliImport::importsStartedTogetherEndLikeOne()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    for (int i = 0; i < 36; ++i) {
+        const int day = 10 + i / 12;
+        const DateTime t = DateTime::local(2024, 5, day, 6 + (i % 12) / 3, 0, (i % 3) * 20);
+        if (i % 6 == 5)
+            QVERIFY(testsupport::writeJpeg(folder + QStringLiteral("/nogps%1.jpg").arg(i), {std::nullopt, std::nullopt, t, i}));
+        else
+            QVERIFY(testsupport::writeJpeg(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                           {53.0 + (i % 12) / 3 * 0.1, -6.0, t, i}));
+    }
+    const QString service = weatherService();
+    const QString clean = dir.filePath("clean");
+    QCOMPARE(runCli({"import", clean, folder, "--service", service}).exitCode, 0);
+    const LibraryContents expected = contentsOf(clean);
+    QCOMPARE(expected.catches.size(), 12);
+    QCOMPARE(expected.pending.size(), 6);
+    QCOMPARE(expected.trips.size(), 3);
+    QCOMPARE(expected.photoFiles, 36);
+
+    const QString root = dir.filePath("together");
+    QCOMPARE(runCli({"init", root}).exitCode, 0);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(qEnvironmentVariable("LUNKERLOG_BINARY_DIR") + "/bin/lunkerlog-cli",
+                           {"import", root, folder, "--service", service});
+    }
+    int ran = 0;
+    for (auto &p : runs) {
+        QTRY_VERIFY_WITH_TIMEOUT(p->state() == QProcess::NotRunning, 60000);
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        if (p->exitCode() == 0) {
+            ++ran;
+            QCOMPARE(err, QString());
+        } else {
+            QCOMPARE(p->exitCode(), 1);
+            QCOMPARE(err, kRefused);
+            QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()), QString());
+        }
+    }
+    QVERIFY(ran >= 1);
+    const LibraryContents got = contentsOf(root);
+    QCOMPARE(got.catches, expected.catches);
+    QCOMPARE(got.pending, expected.pending);
+    QCOMPARE(got.trips, expected.trips);
+    QCOMPARE(got.strayFiles, QStringList());
+    QCOMPARE(got.photoFiles, expected.photoFiles);
+    QVERIFY(!QFileInfo::exists(root + "/Lunkerlog/.lock"));
+}
+
+void TestCliImport::aHeldLockRefusesAtOnce()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    QVERIFY(testsupport::writeJpeg(folder + "/a.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1}));
+    const QString root = dir.filePath("root");
+    QCOMPARE(runCli({"init", root}).exitCode, 0);
+    // Another process holds the library's lock (an import, or a venue download).
+    QVERIFY(testsupport::writeFile(root + "/Lunkerlog/.lock", DateTime::now().toIso8601().toUtf8()));
+    const Run refused = runCli({"import", root, folder, "--service", weatherService()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.out, QString());
+    QCOMPARE(refused.err, kRefused);
+    QCOMPARE(contentsOf(root).photoFiles, 0);
+    QVERIFY(QFileInfo::exists(root + "/Lunkerlog/.lock")); // still the other's
+
+    // A lock abandoned five minutes ago is taken over.
+    QVERIFY(ageLock(root));
+    const Run later = runCli({"import", root, folder, "--service", weatherService()});
+    QCOMPARE(later.exitCode, 0);
+    QVERIFY2(later.out.startsWith("Imported 1 image files: 1 new catches"), qPrintable(later.out));
+    QVERIFY2(later.err.startsWith("warning SyncLock: Removing stale lock (age: 6m)"), qPrintable(later.err));
+    QVERIFY(!QFileInfo::exists(root + "/Lunkerlog/.lock"));
+}
+
+// A photo that cannot be read is skipped and counted, not the end of the run; a name that is not
+// UTF-8 is imported; a pipe is no photo; names are shown escaped on the terminal.
+void TestCliImport::photosAsTheyAreOnDisk()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("camera");
+    QVERIFY(testsupport::writeJpeg(folder + "/good.jpg", {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 1}));
+    QVERIFY(testsupport::writeJpeg(folder + "/nogps.jpg", {std::nullopt, std::nullopt, std::nullopt, 2}));
+    // "latin1-café.jpg" written in Latin-1.
+    QVERIFY(testsupport::writeJpeg(folder + "/tmp.jpg", {54.0, -8.0, DateTime::local(2024, 5, 18, 9), 3}));
+    QCOMPARE(::rename(QFile::encodeName(folder + "/tmp.jpg").constData(),
+                      (QFile::encodeName(folder) + "/latin1-caf\xe9.jpg").constData()),
+             0);
+    // A photo that cannot be read, with a terminal colour sequence in its name.
+    const QString locked = folder + "/\x1b[31mlocked.jpg";
+    if (::geteuid() != 0) {
+        QVERIFY(testsupport::writeJpeg(locked, {53.35, -6.26, DateTime::local(2024, 5, 18, 7, 1), 4}));
+        QVERIFY(QFile::setPermissions(locked, {}));
+    } else if (QFileInfo::exists("/sys/bus/pci/rescan")) {
+        // Write-only for everyone, root too.
+        QVERIFY(QFile::link("/sys/bus/pci/rescan", locked));
+    } else {
+        QSKIP("running as root without a file root cannot read");
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0644), 0);
+
+    const QString root = dir.filePath("root");
+    const Run first = runCli({"import", root, folder, "--service", weatherService()});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, QStringLiteral("Imported 4 image files: 2 new catches, 1 pending photos, 1 trips, "
+                                       "1 trips with weather, 0 skipped, 1 skipped: cannot read\n"));
+    const QStringList warnings = first.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith("warning RawSyncService: Skipping \\e[31mlocked.jpg: Cannot read "), qPrintable(first.err));
+    QVERIFY(!first.err.contains(QChar(0x1b)));
+    const LibraryContents library = contentsOf(root);
+    QCOMPARE(library.catches.size(), 2);
+    QVERIFY2(library.catches.filter(QRegularExpression("^latin1-café\\|")).size() == 1, qPrintable(library.catches.join('\n')));
+    QCOMPARE(library.photoFiles, 3);
+
+    const Run again = runCli({"import", root, folder, "--service", weatherService()});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QStringLiteral("Imported 4 image files: 0 new catches, 0 pending photos, 0 trips, "
+                                       "0 trips with weather, 3 skipped, 1 skipped: cannot read\n"));
 }
 
 QTEST_MAIN(TestCliImport)

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void selection();
     void selectionOrdersAndJoinsTrips();
     void csvReadsBack();
+    void csvFormulaTextsStayText_data();
+    void csvFormulaTextsStayText();
     void geoJsonReadsBack();
     void gpsbabelReadsGpxAndKml_data();
     void gpsbabelReadsGpxAndKml();
@@ -174,6 +176,7 @@ QList<ExportRecord> TestJournalExport::tricky() const
     Catch b = makeCatch("b", QStringLiteral("Perch ünd Barsch"), DateTime::local(2024, 5, 18, 7, 0, 0), -33.8567844,
                         151.2152967);
     b.species = QStringLiteral("Perch");
+    b.bait = QStringLiteral("worm, maggot"); // a comma and no quote
     Catch nowhere = makeCatch("n", QStringLiteral("No position"), DateTime::local(2024, 6, 1, 12, 0, 0),
                               std::numeric_limits<double>::quiet_NaN(), 10.0);
     FishingTrip trip = makeTrip(DateTime::local(2024, 5, 18), QStringLiteral("Lough Corrib"));
@@ -281,11 +284,44 @@ void TestJournalExport::csvReadsBack()
     QCOMPARE(cell(1, "photos"), QStringLiteral("photos/2024/05/x.jpg;photos/2024/05/y.jpg"));
     QCOMPARE(cell(2, "title"), QStringLiteral("Perch ünd Barsch"));
     QCOMPARE(cell(2, "species"), QStringLiteral("Perch"));
+    QCOMPARE(cell(2, "bait"), QStringLiteral("worm, maggot"));
     QCOMPARE(cell(2, "weight_g"), QString());
     // The third catch has no trip and no position: empty fields, not "nan".
     QCOMPARE(cell(3, "latitude"), QString());
     QCOMPARE(cell(3, "venue"), QString());
     QCOMPARE(cell(3, "conditions"), QString());
+}
+
+void TestJournalExport::csvFormulaTextsStayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("=") << "=HYPERLINK(\"http://x.example\",\"pike\")" << "'=HYPERLINK(\"http://x.example\",\"pike\")";
+    QTest::newRow("+") << "+353 87 1234567" << "'+353 87 1234567";
+    QTest::newRow("-") << "-2+3" << "'-2+3";
+    QTest::newRow("@") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+    QTest::newRow("tab") << "\t=1" << "'\t=1";
+    QTest::newRow("CR") << "\r=1" << "'\r=1";
+    QTest::newRow("inside is fine") << "Pike = 3 kg" << "Pike = 3 kg";
+    QTest::newRow("apostrophe kept") << "'quoted" << "'quoted";
+}
+
+void TestJournalExport::csvFormulaTextsStayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    // A title and a venue from outside (a file name, the shared catalogue).
+    Catch c = makeCatch("f", text, DateTime::local(2024, 5, 18, 7), 53.25, -9.05);
+    const QList<ExportRecord> records =
+        selectForExport({c}, {makeTrip(DateTime::local(2024, 5, 18), text)}, {});
+    const auto rows = parseCsv(exportBytes(ExportFormat::csv, records));
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 2);
+    const QStringList header = rows->at(0);
+    QCOMPARE(rows->at(1).at(header.indexOf("title")), cell);
+    QCOMPARE(rows->at(1).at(header.indexOf("venue")), cell);
+    // Numbers stay numbers.
+    QCOMPARE(rows->at(1).at(header.indexOf("longitude")), QStringLiteral("-9.0500000"));
 }
 
 void TestJournalExport::geoJsonReadsBack()

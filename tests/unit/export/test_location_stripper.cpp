@@ -139,11 +139,17 @@ void TestLocationStripper::namesNeverOverwrite()
     const QString out = dir.filePath("out");
     QVERIFY(testsupport::writeFile(out + "/a.jpg", "keep"));
     QVERIFY(testsupport::writeFile(out + "/a (3).jpg", "keep too"));
+    const QString other = dir.filePath("b.jpg");
+    QVERIFY(testsupport::writeJpeg(other, {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 5}));
+    const QString third = dir.filePath("c.jpg");
+    QVERIFY(testsupport::writeJpeg(third, {53.35, -6.26, DateTime::local(2024, 5, 18, 7), 6}));
     QCOMPARE(writeCopyWithoutLocation(original, out, "a.jpg"), out + "/a (2).jpg");
-    QCOMPARE(writeCopyWithoutLocation(original, out, "a.jpg"), out + "/a (4).jpg");
+    // The same photo again: its copy is there already (an export run a second time).
+    QCOMPARE(writeCopyWithoutLocation(original, out, "a.jpg"), out + "/a (2).jpg");
+    QCOMPARE(writeCopyWithoutLocation(other, out, "a.jpg"), out + "/a (4).jpg");
     QCOMPARE(writeCopyWithoutLocation(original, out, "noext"), out + "/noext");
-    QCOMPARE(writeCopyWithoutLocation(original, out, "noext"), out + "/noext (2)");
-    QCOMPARE(blockingWait(writeCopyWithoutLocationInBackground(original, out, "a.jpg")), out + "/a (5).jpg");
+    QCOMPARE(writeCopyWithoutLocation(other, out, "noext"), out + "/noext (2)");
+    QCOMPARE(blockingWait(writeCopyWithoutLocationInBackground(third, out, "a.jpg")), out + "/a (5).jpg");
     QVERIFY_THROWS_EXCEPTION(LocationStripError,
                              blockingWait(writeCopyWithoutLocationInBackground(dir.filePath("gone.jpg"), out, "a.jpg")));
     QCOMPARE(testsupport::readFile(out + "/a.jpg"), QByteArray("keep"));

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "media/source_file.h"
 #include "services/photo_library_service.h"
 #include "test_support.h"
 #include "utils/coro.h"
@@ -95,7 +96,7 @@ void TestPhotoLibraryService::missingSourcePropagates()
     PhotoLibraryService library;
     library.configure(m_dir->path());
     LogCapture log;
-    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error,
+    QVERIFY_THROWS_EXCEPTION(media::SourceFileError,
                              blockingWait(library.importPhoto(m_dir->filePath("nope.jpg"),
                                                               DateTime::local(2024, 5, 3), "x")));
     QVERIFY(log.messages(LogLevel::Info, "PhotoLibrary").isEmpty());

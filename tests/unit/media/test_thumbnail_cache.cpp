@@ -143,6 +143,28 @@ void TestThumbnailCache::renewedWhenThePhotoChanges()
     QVERIFY(testsupport::writeJpeg(path, {.seed = 7, .size = {700, 700}}));
     setModified(path, later);
     QCOMPARE(cache.thumbnail(path, 0).size(), QSize(128, 128));
+
+    // Another photo of exactly the same file size, with a later modification time (an edit that
+    // kept the size): renewed too.
+    QVERIFY(testsupport::writeJpeg(path, {.seed = 4, .size = {700, 700}}));
+    QByteArray first = testsupport::readFile(path);
+    QVERIFY(testsupport::writeJpeg(path, {.seed = 9, .size = {700, 700}}));
+    QByteArray second = testsupport::readFile(path);
+    const qsizetype size = std::max(first.size(), second.size());
+    first.append(QByteArray(size - first.size(), '\0')); // after the end of the image
+    second.append(QByteArray(size - second.size(), '\0'));
+    QVERIFY(first != second);
+    auto hueOf = [&] {
+        const QImage image = cache.thumbnail(path, 0);
+        return image.pixelColor(image.width() / 2, image.height() / 2).hue();
+    };
+    QVERIFY(testsupport::writeFile(path, first));
+    setModified(path, later.addSecs(60));
+    QVERIFY(std::abs(hueOf() - testsupport::photoColour(4).hue()) < 12);
+    QVERIFY(testsupport::writeFile(path, second));
+    setModified(path, later.addSecs(120));
+    QVERIFY(std::abs(hueOf() - testsupport::photoColour(9).hue()) < 12);
+    QCOMPARE(QImage(thumb).text("Thumb::MTime"), QString::number(later.addSecs(120).toSecsSinceEpoch()));
 }
 
 void TestThumbnailCache::unreadablePhotos()

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void ageRule();
     void releaseWithoutLockIsSilent();
     void missingFolderGivesNo();
+    void heldLockStaysFresh();
 
 private:
     static void setAge(const QString &path, int seconds)
@@ -84,6 +85,25 @@ void TestSyncLock::missingFolderGivesNo()
     QVERIFY(!SyncLock(dir.filePath("missing/.lock")).acquire());
     QCOMPARE(log.records().size(), 1);
     QVERIFY(log.lines().first().startsWith("error SyncLock: Failed to acquire lock: "));
+}
+
+// A run that holds the lock longer than five minutes (a large folder import) keeps it: the file is
+// refreshed while the holder lives, and released when it goes.
+void TestSyncLock::heldLockStaysFresh()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".lock");
+    {
+        HeldSyncLock held(path, std::chrono::milliseconds(20));
+        QVERIFY(held.acquired());
+        setAge(path, 10 * 60); // as if the run had taken ten minutes
+        QTRY_VERIFY(QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
+        QVERIFY(!SyncLock(path).acquire());
+        HeldSyncLock second(path);
+        QVERIFY(!second.acquired());
+    }
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!SyncLock(path).refresh());
 }
 
 QTEST_GUILESS_MAIN(TestSyncLock)
