@@ -245,6 +245,8 @@ bool ConnectionGuard::endOfHead()
 void ConnectionGuard::requestComplete()
 {
     m_state = State::Head;
+    if (!m_answerPending)
+        m_pendingSince.start();
     m_answerPending = true;
 }
 
@@ -271,8 +273,10 @@ void ConnectionGuard::onIdle()
 {
     if (!m_socket)
         return;
-    if (m_state != State::Refused && m_answerPending) {
-        m_idle.start(m_limits.idleTimeoutMs); // the server is still working on an answer
+    // The server may still be working on an answer (upstream providers take seconds). It never
+    // answers a request it cannot parse, though: such a connection goes after the allowance.
+    if (m_state != State::Refused && m_answerPending && m_pendingSince.elapsed() < m_limits.answerAllowanceMs) {
+        m_idle.start(m_limits.idleTimeoutMs);
         return;
     }
     m_socket->abort();

@@ -8,9 +8,11 @@
 //   sends is read and dropped (up to a bound), so that it can read the answer before the close;
 // - answers 431 to a header block over its limit and 400 to framing it cannot follow;
 // - closes a connection that has been idle for the idle limit: nothing read or written and no
-//   answer pending.
+//   answer pending (or one pending past an allowance: the server never answers a request it
+//   cannot parse, and leaves such a connection open).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -24,6 +26,8 @@ struct ConnectionLimits {
     qint64 maxBodyBytes = 1024 * 1024;
     qint64 maxHeaderBytes = 64 * 1024;
     int idleTimeoutMs = 30000;
+    // How long a request may wait for its answer before its connection counts as idle.
+    qint64 answerAllowanceMs = 2 * 30000;
     // After a refusal: what is still read and dropped before the connection is cut.
     qint64 maxDiscardBytes = 8 * 1024 * 1024;
     int discardTimeMs = 5000;
@@ -68,6 +72,7 @@ private:
     qint64 m_remaining = 0; // body or chunk bytes still to come
     qint64 m_bodyBytes = 0; // chunked: body bytes so far
     bool m_answerPending = false; // a whole request came in and no answer has been written yet
+    QElapsedTimer m_pendingSince;
     qint64 m_discarded = 0;
     QTimer m_idle;
 };

@@ -213,6 +213,7 @@ quint16 DevService::start()
     ConnectionLimits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.idleTimeoutMs = m_config.idleTimeoutSeconds * 1000;
+    limits.answerAllowanceMs = 2LL * limits.idleTimeoutMs;
     auto *listener = new GuardedTcpServer(limits);
     if (!listener->listen(QHostAddress::LocalHost, m_config.port)) {
         Log::error(kTag, QStringLiteral("Could not listen on 127.0.0.1:%1").arg(m_config.port));

@@ -134,7 +134,12 @@ private slots:
         kept.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(kept.statuses(), QList<int>{200}, 5000);
 
+        RawClient garbled(service.port()); // a request the server cannot parse gets no answer at all
+        QVERIFY(garbled.connected());
+        garbled.send("NOT HTTP AT ALL\r\n\r\n");
+
         QTRY_VERIFY_WITH_TIMEOUT(silent.closed() && halfway.closed() && kept.closed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(garbled.closed(), 5000); // after twice the idle limit
         // A connection in use is not idle: requests every half second keep it open.
         RawClient busy(service.port());
         QVERIFY(busy.connected());
