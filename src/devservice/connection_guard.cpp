@@ -75,8 +75,8 @@ void ConnectionGuard::onReadyRead()
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
         m_discarded += m_socket->read(available).size();
-        if (m_discarded > m_limits.maxDiscardBytes)
-            m_socket->abort();
+        if (m_discarded > m_limits.maxDiscardBytes) // after this arrival has been handled by everyone
+            QMetaObject::invokeMethod(m_socket, &QAbstractSocket::abort, Qt::QueuedConnection);
         return;
     }
     m_idle.start(m_limits.idleTimeoutMs);
@@ -167,7 +167,8 @@ void ConnectionGuard::follow(const char *data, qint64 size)
                 if (line.isEmpty())
                     requestComplete();
             } else {
-                const QByteArray hex = line.left(line.indexOf(';')).trimmed();
+                const qsizetype extensions = line.indexOf(';'); // "1a;name=value"
+                const QByteArray hex = (extensions < 0 ? line : line.left(extensions)).trimmed();
                 bool ok = !hex.isEmpty() && hex.size() <= 15;
                 const qint64 chunk = ok ? hex.toLongLong(&ok, 16) : 0;
                 if (!ok || chunk < 0)

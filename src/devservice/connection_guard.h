@@ -35,7 +35,6 @@ struct ConnectionLimits {
 
 // A QTcpServer whose every connection gets a ConnectionGuard before the HTTP server sees it.
 class GuardedTcpServer : public QTcpServer {
-    Q_OBJECT
 public:
     explicit GuardedTcpServer(ConnectionLimits limits, QObject *parent = nullptr);
 
@@ -47,7 +46,6 @@ private:
 };
 
 class ConnectionGuard : public QObject {
-    Q_OBJECT
 public:
     // Connects to `socket` (before anyone else must, so that it sees each arrival first) and
     // lives as long as the socket.

@@ -63,7 +63,7 @@ private slots:
                     "Content-Length: 536870912\r\n\r\n{\"email\":\"");
         QTRY_COMPARE_WITH_TIMEOUT(client.statuses(), QList<int>{413}, 5000);
         QVERIFY(client.received.contains("Connection: close"));
-        QVERIFY(client.received.contains(R"({"message":"Request body too large (limit 1 MiB)"})"));
+        QVERIFY(client.received.contains(R"x({"message":"Request body too large (limit 1 MiB)"})x"));
         // What the client still sends is dropped, up to a bound; then the connection is cut.
         const QByteArray mebibyte(1024 * 1024, 'a');
         for (int i = 0; i < 12 && !client.closed(); ++i)
