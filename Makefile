@@ -8,7 +8,7 @@ DEVSERVICE_DATA ?= $(HOME)/.local/share/Lunkerlog/devservice
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build test run bench fuzz clean
+.PHONY: all bootstrap configure build test run bench fuzz fuzz-smoke clean
 
 all: build
 
@@ -31,8 +31,13 @@ bench: bootstrap build
 	@scripts/run-bench $(BUILD_DIR)
 
 fuzz:
-	cmake --preset fuzz
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --preset fuzz >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$$//')
+
+# Every fuzz target for FUZZ_SECONDS seconds on a copy of its seed corpus (0: the seeds once).
+FUZZ_SECONDS ?= 30
+fuzz-smoke: bootstrap fuzz
+	@scripts/fuzz-smoke build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-release build-fuzz

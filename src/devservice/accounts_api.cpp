@@ -2,6 +2,7 @@
 
 #include "dev_service.h"
 
+#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -46,7 +48,8 @@ std::string text(const QString &s)
 AccountsApi::AccountsApi(ServiceContext &context)
     : m_ctx(context),
       m_byEmail(LoginThrottle::Policy{.freeFailures = context.config.loginFailuresPerEmail}),
-      m_byAddress(LoginThrottle::Policy{.freeFailures = context.config.loginFailuresPerAddress})
+      m_byAddress(LoginThrottle::Policy{.freeFailures = context.config.loginFailuresPerAddress}),
+      m_registrations(LoginThrottle::Policy{.freeFailures = context.config.registrationsPerAddress})
 {
     m_ctx.db.exec(
         "CREATE TABLE IF NOT EXISTS users ("
@@ -56,6 +59,14 @@ AccountsApi::AccountsApi(ServiceContext &context)
         " password_hash TEXT,"
         " google_subject TEXT UNIQUE,"
         " created_at INTEGER NOT NULL)");
+    // Access tokens issued (iat, in milliseconds) before this time are refused: a password reset
+    // and a sign-out everywhere move it to the present. Data folders made before it lacked it.
+    bool hasEpoch = false;
+    SQLite::Statement columns(m_ctx.db, "PRAGMA table_info(users)");
+    while (columns.executeStep())
+        hasEpoch = hasEpoch || columns.getColumn(1).getString() == "tokens_valid_from_ms";
+    if (!hasEpoch)
+        m_ctx.db.exec("ALTER TABLE users ADD COLUMN tokens_valid_from_ms INTEGER NOT NULL DEFAULT 0");
     m_ctx.db.exec(
         "CREATE TABLE IF NOT EXISTS refresh_tokens ("
         " token_hash BLOB PRIMARY KEY,"
@@ -80,9 +91,10 @@ AccountsApi::AccountsApi(ServiceContext &context)
 Reply AccountsApi::signInResponse(const UserRow &user, int status)
 {
     const int64_t now = nowSeconds();
+    // "iat" to the millisecond, so that a token made just after a reset is told from one made before.
     const Json claims = {{"sub", text(user.id)},
                          {"name", text(user.displayName)},
-                         {"iat", now},
+                         {"iat", double(QDateTime::currentMSecsSinceEpoch()) / 1000.0},
                          {"exp", now + m_ctx.config.accessTokenLifetimeSeconds}};
     const QByteArray token = signJwtHs256(claims, m_ctx.tokenSecret);
     const QByteArray refresh = randomToken(32);
@@ -119,11 +131,23 @@ Reply AccountsApi::registerUser(const QHttpServerRequest &request)
     if (displayName.size() > kMaxDisplayNameLength)
         throw HttpError(400, QStringLiteral("Display name is too long"));
 
-    SQLite::Statement exists(m_ctx.db, "SELECT 1 FROM users WHERE email = ?");
-    exists.bind(1, text(email));
-    if (exists.executeStep())
-        throw HttpError(409, QStringLiteral("An account with this email already exists"));
+    // Every registration costs a password hash: an address is throttled like failed sign-ins.
+    const QString addressKey = request.remoteAddress().toString();
+    if (const qint64 waitMs = m_registrations.retryAfterMs(addressKey); waitMs > 0)
+        return retryLater(QStringLiteral("Too many registrations from this address"), waitMs);
 
+    const auto taken = [this, &email] {
+        SQLite::Statement exists(m_ctx.db, "SELECT 1 FROM users WHERE email = ?");
+        exists.bind(1, text(email));
+        return exists.executeStep();
+    };
+    if (taken())
+        throw HttpError(409, QStringLiteral("An account with this email already exists"));
+    m_registrations.recordFailure(addressKey);
+
+    const QByteArray hash = runOffThread([password] { return hashPassword(password); });
+    if (taken()) // registered by another request while this one was hashing
+        throw HttpError(409, QStringLiteral("An account with this email already exists"));
     const UserRow user{newId(), email, displayName};
     SQLite::Statement insert(m_ctx.db,
                              "INSERT INTO users(id, email, display_name, password_hash, created_at) "
@@ -131,7 +155,7 @@ Reply AccountsApi::registerUser(const QHttpServerRequest &request)
     insert.bind(1, text(user.id));
     insert.bind(2, text(email));
     insert.bind(3, text(displayName));
-    insert.bind(4, hashPassword(password).toStdString());
+    insert.bind(4, hash.toStdString());
     insert.bind(5, nowSeconds());
     insert.exec();
     return signInResponse(user, 201);
@@ -142,9 +166,13 @@ std::optional<Reply> AccountsApi::throttled(const QString &emailKey, const QStri
     const qint64 waitMs = std::max(m_byEmail.retryAfterMs(emailKey), m_byAddress.retryAfterMs(addressKey));
     if (waitMs <= 0)
         return std::nullopt;
+    return retryLater(QStringLiteral("Too many failed sign-in attempts"), waitMs);
+}
+
+Reply AccountsApi::retryLater(const QString &why, qint64 waitMs)
+{
     const qint64 seconds = (waitMs + 999) / 1000;
-    Reply reply = messageReply(429, QStringLiteral("Too many failed sign-in attempts. Try again in ") +
-                                        QString::number(seconds) +
+    Reply reply = messageReply(429, why + QStringLiteral(". Try again in ") + QString::number(seconds) +
                                         (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds.")));
     reply.headers.append({"Retry-After", QByteArray::number(seconds)});
     return reply;
@@ -175,7 +203,7 @@ Reply AccountsApi::login(const QHttpServerRequest &request)
     if (!find.executeStep()) {
         // Same work as a real check, so the answer time tells nothing about the address.
         static const QByteArray decoy = hashPassword(QStringLiteral("decoy-password-for-timing"));
-        verifyPassword(decoy, password);
+        runOffThread([password] { return verifyPassword(decoy, password); });
         throw refuse(failure);
     }
     const UserRow user{QString::fromStdString(find.getColumn(0).getString()),
@@ -183,7 +211,7 @@ Reply AccountsApi::login(const QHttpServerRequest &request)
                        QString::fromStdString(find.getColumn(2).getString())};
     const QByteArray hash = find.getColumn(3).isNull()
         ? QByteArray() : QByteArray::fromStdString(find.getColumn(3).getString());
-    if (!verifyPassword(hash, password))
+    if (!runOffThread([hash, password] { return verifyPassword(hash, password); }))
         throw refuse(failure);
     m_byEmail.recordSuccess(emailKey);
     return signInResponse(user, 200);
@@ -259,6 +287,8 @@ Reply AccountsApi::resetPassword(const QHttpServerRequest &request)
         throw HttpError(400, QStringLiteral("Password must be at least 8 characters"));
 
     const QByteArray tokenHash = sha256(token.toUtf8());
+    // Hashed before the transaction: other requests are served while it runs.
+    const QByteArray passwordHash = runOffThread([password] { return hashPassword(password); });
     SQLite::Transaction tx(m_ctx.db);
     SQLite::Statement find(m_ctx.db, "SELECT user_id, expires_at FROM password_resets WHERE token_hash = ?");
     find.bind(1, tokenHash.constData(), int(tokenHash.size()));
@@ -267,11 +297,13 @@ Reply AccountsApi::resetPassword(const QHttpServerRequest &request)
     const std::string userId = find.getColumn(0).getString();
     find.reset();
 
-    SQLite::Statement update(m_ctx.db, "UPDATE users SET password_hash = ? WHERE id = ?");
-    update.bind(1, hashPassword(password).toStdString());
-    update.bind(2, userId);
+    SQLite::Statement update(m_ctx.db,
+                             "UPDATE users SET password_hash = ?, tokens_valid_from_ms = ? WHERE id = ?");
+    update.bind(1, passwordHash.toStdString());
+    update.bind(2, int64_t(QDateTime::currentMSecsSinceEpoch()));
+    update.bind(3, userId);
     update.exec();
-    // Every reset link and refresh token of the account ends here.
+    // Every reset link, refresh token and access token of the account ends here.
     for (const char *sql : {"DELETE FROM password_resets WHERE user_id = ?", "DELETE FROM refresh_tokens WHERE user_id = ?"}) {
         SQLite::Statement remove(m_ctx.db, sql);
         remove.bind(1, userId);
@@ -287,14 +319,38 @@ std::optional<QString> AccountsApi::authenticatedUser(const QHttpServerRequest &
     if (token.isEmpty())
         return std::nullopt;
     const auto claims = verifyJwtHs256(token.toLatin1(), m_ctx.tokenSecret, nowSeconds());
-    if (!claims || !claims->contains("sub") || !(*claims)["sub"].is_string())
+    if (!claims)
         return std::nullopt;
-    const QString userId = QString::fromStdString((*claims)["sub"].get<std::string>());
-    SQLite::Statement find(m_ctx.db, "SELECT 1 FROM users WHERE id = ?");
-    find.bind(1, text(userId));
-    if (!find.executeStep())
+    const auto subject = stringMember(*claims, "sub");
+    const auto issuedAt = claims->find("iat");
+    if (!subject || issuedAt == claims->end() || !issuedAt->is_number())
         return std::nullopt;
-    return userId;
+    const double issuedSeconds = issuedAt->get<double>();
+    if (!(issuedSeconds > -1e12 && issuedSeconds < 1e12))
+        return std::nullopt;
+    const qint64 issuedMs = qint64(std::llround(issuedSeconds * 1000.0));
+    SQLite::Statement find(m_ctx.db, "SELECT tokens_valid_from_ms FROM users WHERE id = ?");
+    find.bind(1, *subject);
+    if (!find.executeStep() || issuedMs < find.getColumn(0).getInt64())
+        return std::nullopt;
+    return QString::fromStdString(*subject);
+}
+
+Reply AccountsApi::signOutEverywhere(const QHttpServerRequest &request)
+{
+    const auto userId = authenticatedUser(request);
+    if (!userId)
+        throw HttpError(401, QStringLiteral("Not signed in or the session has expired"));
+    SQLite::Transaction tx(m_ctx.db);
+    SQLite::Statement epoch(m_ctx.db, "UPDATE users SET tokens_valid_from_ms = ? WHERE id = ?");
+    epoch.bind(1, int64_t(QDateTime::currentMSecsSinceEpoch()));
+    epoch.bind(2, text(*userId));
+    epoch.exec();
+    SQLite::Statement refresh(m_ctx.db, "DELETE FROM refresh_tokens WHERE user_id = ?");
+    refresh.bind(1, text(*userId));
+    refresh.exec();
+    tx.commit();
+    return emptyReply(204);
 }
 
 Reply AccountsApi::deleteMe(const QHttpServerRequest &request)
@@ -341,15 +397,20 @@ Json AccountsApi::verifyIdToken(const QByteArray &idToken)
     const auto jwt = parseJwt(idToken);
     if (!jwt)
         throw reject(QStringLiteral("not a signed token"));
-    if (jwt->header.value("alg", "") != "RS256")
+    if (stringMember(jwt->header, "alg") != "RS256")
         throw reject(QStringLiteral("unsupported signature algorithm"));
+    if (jwt->header.contains("kid") && !stringMember(jwt->header, "kid"))
+        throw reject(QStringLiteral("malformed key id"));
 
     const QString ownIssuer = m_ctx.baseUrl();
     const QString issuer = m_ctx.config.issuerBase.isEmpty() ? ownIssuer : m_ctx.config.issuerBase;
-    const std::string kid = jwt->header.value("kid", "");
+    const std::string kid = stringMember(jwt->header, "kid").value_or(std::string());
     const auto verifyWith = [&](const Json &jwks) {
-        for (const Json &key : jwks["keys"]) {
-            if (!kid.empty() && key.value("kid", "") != kid)
+        const auto keys = jwks.find("keys");
+        if (keys == jwks.end() || !keys->is_array())
+            return false;
+        for (const Json &key : *keys) {
+            if (!kid.empty() && stringMember(key, "kid") != kid)
                 continue;
             if (verifyRs256WithJwk(jwt->signingInput, jwt->signature, key))
                 return true;
@@ -374,7 +435,7 @@ Json AccountsApi::verifyIdToken(const QByteArray &idToken)
         throw reject(QStringLiteral("bad signature"));
 
     const Json &claims = jwt->payload;
-    const std::string iss = claims.value("iss", "");
+    const std::string iss = stringMember(claims, "iss").value_or(std::string());
     const bool googleShortForm = issuer == QLatin1String("https://accounts.google.com")
         && iss == "accounts.google.com";
     if (QString::fromStdString(iss) != issuer && !googleShortForm)
@@ -410,8 +471,9 @@ Reply AccountsApi::google(const QHttpServerRequest &request)
     const QString subject = QString::fromStdString(claims["sub"].get<std::string>());
     const QString email = claims.contains("email") && claims["email"].is_string()
         ? normalizeEmail(QString::fromStdString(claims["email"].get<std::string>())) : QString();
-    const bool emailVerified = !claims.contains("email_verified") || claims["email_verified"] == true
-        || claims["email_verified"] == "true";
+    // Only an address the provider says it verified links to (or is kept for) an account.
+    const auto verified = claims.find("email_verified");
+    const bool emailVerified = verified != claims.end() && (*verified == true || *verified == "true");
     QString name = claims.contains("name") && claims["name"].is_string()
         ? QString::fromStdString(claims["name"].get<std::string>()).trimmed() : QString();
     if (name.isEmpty())

@@ -55,6 +55,16 @@ bool writeOwnerOnly(const QString &path, const QByteArray &data)
 }
 } // namespace
 
+std::optional<std::string> stringMember(const Json &json, const char *key)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
 QByteArray randomBytes(int count)
 {
     QByteArray out(count, '\0');
@@ -157,7 +167,7 @@ QByteArray signJwtHs256(const Json &payload, const QByteArray &secret)
 std::optional<Json> verifyJwtHs256(const QByteArray &token, const QByteArray &secret, qint64 nowSeconds)
 {
     const auto jwt = parseJwt(token);
-    if (!jwt || jwt->header.value("alg", "") != "HS256")
+    if (!jwt || stringMember(jwt->header, "alg") != "HS256")
         return std::nullopt;
     if (!constantTimeEquals(hmacSha256(jwt->signingInput, secret), jwt->signature))
         return std::nullopt;
@@ -266,11 +276,13 @@ QByteArray signJwtRs256(const Json &payload, const RsaKey &key, const QString &k
 
 bool verifyRs256WithJwk(const QByteArray &signingInput, const QByteArray &signature, const Json &jwk)
 {
-    if (!jwk.is_object() || jwk.value("kty", "") != "RSA" || !jwk.contains("n") || !jwk.contains("e")
-        || !jwk["n"].is_string() || !jwk["e"].is_string())
+    const auto kty = stringMember(jwk, "kty");
+    const auto nText = stringMember(jwk, "n");
+    const auto eText = stringMember(jwk, "e");
+    if (kty != "RSA" || !nText || !eText)
         return false;
-    const auto n = base64UrlDecode(QByteArray::fromStdString(jwk["n"].get<std::string>()));
-    const auto e = base64UrlDecode(QByteArray::fromStdString(jwk["e"].get<std::string>()));
+    const auto n = base64UrlDecode(QByteArray::fromStdString(*nText));
+    const auto e = base64UrlDecode(QByteArray::fromStdString(*eText));
     if (!n || !e || n->isEmpty() || e->isEmpty())
         return false;
 

@@ -21,6 +21,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The text member `key` of a JSON object; nothing when `json` is not an object or the member is
+// missing or not a string. Tokens and keys come from outside: every field is read through this.
+std::optional<std::string> stringMember(const Json &json, const char *key);
+
 QByteArray randomBytes(int count);
 // Random text usable in URLs and tokens (base64url of `bytes` random bytes).
 QByteArray randomToken(int bytes = 32);

@@ -1,6 +1,7 @@
 #include "dev_service.h"
 
 #include "accounts_api.h"
+#include "connection_guard.h"
 #include "crypto.h"
 #include "http_support.h"
 #include "oidc_provider.h"
@@ -134,7 +135,9 @@ QString applyDevServiceConfigFile(const QString &path, DevServiceConfig &config)
                                  number("tileCacheDays", config.tileCacheDays),
                                  number("accessTokenLifetimeSeconds", config.accessTokenLifetimeSeconds),
                                  number("loginFailuresPerEmail", config.loginFailuresPerEmail),
-                                 number("loginFailuresPerAddress", config.loginFailuresPerAddress)}) {
+                                 number("loginFailuresPerAddress", config.loginFailuresPerAddress),
+                                 number("registrationsPerAddress", config.registrationsPerAddress),
+                                 number("idleTimeoutSeconds", config.idleTimeoutSeconds)}) {
         if (!error.isEmpty())
             return error;
     }
@@ -206,12 +209,20 @@ quint16 DevService::start()
 
     m_server = std::make_unique<QHttpServer>();
     installRoutes();
-    m_port = m_server->listen(QHostAddress::LocalHost, m_config.port);
-    if (m_port == 0) {
+    // Connections reach the server through a guard: body limit on the headers, idle time-out.
+    ConnectionLimits limits;
+    limits.maxBodyBytes = kMaxBodyBytes;
+    limits.idleTimeoutMs = m_config.idleTimeoutSeconds * 1000;
+    limits.answerAllowanceMs = 2LL * limits.idleTimeoutMs;
+    auto *listener = new GuardedTcpServer(limits);
+    if (!listener->listen(QHostAddress::LocalHost, m_config.port)) {
         Log::error(kTag, QStringLiteral("Could not listen on 127.0.0.1:%1").arg(m_config.port));
+        delete listener;
         m_server.reset();
         return 0;
     }
+    m_server->bind(listener); // the server takes the listener as its child
+    m_port = listener->serverPort();
     Log::info(kTag, QStringLiteral("Listening on ") + baseUrl() + QStringLiteral(" (weather: %1, tiles: %2)")
                                                           .arg(m_config.weatherMode, m_config.tilesMode));
     return m_port;
@@ -256,6 +267,7 @@ void DevService::installRoutes()
     add("/api/auth/reset-password", Method::Post, [this](const auto &r) { return m_accounts->resetPassword(r); });
     add("/reset-password", Method::Get, [this](const auto &r) { return m_accounts->resetPasswordPage(r); });
     add("/api/users/me", Method::Delete, [this](const auto &r) { return m_accounts->deleteMe(r); });
+    add("/api/auth/sign-out-everywhere", Method::Post, [this](const auto &r) { return m_accounts->signOutEverywhere(r); });
 
     add("/oidc/authorize", Method::Get, [this](const auto &r) { return m_oidc->authorize(r); });
     add("/oidc/token", Method::Post, [this](const auto &r) { return m_oidc->token(r); });

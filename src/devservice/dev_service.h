@@ -56,6 +56,13 @@ struct DevServiceConfig {
     // 15 minutes), answered 429 with "Retry-After".
     int loginFailuresPerEmail = 5;
     int loginFailuresPerAddress = 20;
+
+    // Registrations per client address answered at once; after them each one locks the address
+    // for 1 s, 2 s, 4 s, ... (at most 15 minutes), answered 429 with "Retry-After".
+    int registrationsPerAddress = 10;
+
+    // A connection with nothing read or written for this long, and no answer on its way, is closed.
+    int idleTimeoutSeconds = 30;
 };
 
 class DevService : public QObject {
@@ -87,6 +94,6 @@ private:
 // Applies the members of a JSON configuration file to `config` (flat keys named like the fields:
 // "weatherMode", "weatherUpstreamUrl", "tilesMode", "tilesUpstreamTemplate", "tilesUpstreamAttribution", "gshhgDir", "basemapDir", "userAgent",
 // "tileCacheDays", "googleClientId", "issuerBase", "accessTokenLifetimeSeconds",
-// "loginFailuresPerEmail", "loginFailuresPerAddress").
+// "loginFailuresPerEmail", "loginFailuresPerAddress", "registrationsPerAddress", "idleTimeoutSeconds").
 // Gives an error text, or an empty text on success.
 QString applyDevServiceConfigFile(const QString &path, DevServiceConfig &config);

@@ -5,11 +5,15 @@
 #include "crypto.h"
 
 #include <QByteArray>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <SQLiteCpp/Database.h>
 
@@ -77,6 +81,25 @@ constexpr int kUpstreamTimeoutMs = 8000;
 // Runs a GET to completion inside a local event loop. Handlers answer synchronously, so upstream
 // providers are asked this way.
 FetchResult fetchBlocking(QNetworkAccessManager *network, const QNetworkRequest &request, int timeoutMs);
+
+// Runs `work` on the thread pool and waits for it in a local event loop, so that the service
+// answers other connections meanwhile (a password hash takes tens of milliseconds). `work` must
+// not touch the database. Rethrows what `work` throws.
+template <typename Work>
+auto runOffThread(Work work) -> decltype(work())
+{
+    using Result = decltype(work());
+    QFuture<Result> future = QtConcurrent::run(std::move(work));
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<Result> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future.result();
+}
 
 // What the handlers share.
 struct ServiceContext {

@@ -24,6 +24,17 @@ std::optional<double> numberField(const nlohmann::json &object, const char *key)
     return it->get<double>();
 }
 
+// A field's value within [low, high]; the answer is refused otherwise (1e308 °C, humidity -50 %
+// and the like are a broken or hostile service, not weather).
+template <typename T>
+std::optional<T> inRange(std::optional<T> value, const char *key, double low, double high)
+{
+    if (value && !(double(*value) >= low && double(*value) <= high))
+        throw std::runtime_error(std::string("Weather field \"") + key + "\" is out of range: " +
+                                 QString::number(double(*value), 'g', 17).toStdString());
+    return value;
+}
+
 std::optional<int> integerField(const nlohmann::json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -55,15 +66,16 @@ WeatherData WeatherData::fromJsonBody(const QByteArray &body)
     if (!json.is_object())
         throw std::runtime_error("Weather answer is not a JSON object");
     WeatherData data;
-    data.temperatureHighCelsius = numberField(json, "temperatureHighCelsius");
-    data.temperatureLowCelsius = numberField(json, "temperatureLowCelsius");
-    data.weatherCode = integerField(json, "weatherCode");
+    // Ranges: beyond the records ever observed on Earth, with room to spare; WMO codes are 0-99.
+    data.temperatureHighCelsius = inRange(numberField(json, "temperatureHighCelsius"), "temperatureHighCelsius", -100, 100);
+    data.temperatureLowCelsius = inRange(numberField(json, "temperatureLowCelsius"), "temperatureLowCelsius", -100, 100);
+    data.weatherCode = inRange(integerField(json, "weatherCode"), "weatherCode", 0, 99);
     data.conditions = wmoCodeToCondition(data.weatherCode);
-    data.windSpeedKmh = numberField(json, "windSpeedKmh");
-    data.windDirectionDegrees = numberField(json, "windDirectionDegrees");
-    data.pressureHpa = numberField(json, "pressureHpa");
-    data.humidityPercent = numberField(json, "humidityPercent");
-    data.precipitationMm = numberField(json, "precipitationMm");
+    data.windSpeedKmh = inRange(numberField(json, "windSpeedKmh"), "windSpeedKmh", 0, 500);
+    data.windDirectionDegrees = inRange(numberField(json, "windDirectionDegrees"), "windDirectionDegrees", 0, 360);
+    data.pressureHpa = inRange(numberField(json, "pressureHpa"), "pressureHpa", 300, 1100);
+    data.humidityPercent = inRange(numberField(json, "humidityPercent"), "humidityPercent", 0, 100);
+    data.precipitationMm = inRange(numberField(json, "precipitationMm"), "precipitationMm", 0, 2000);
     return data;
 }
 

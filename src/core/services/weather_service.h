@@ -28,7 +28,9 @@ struct WeatherData {
 
     // Decodes the answer body. Raises std::runtime_error for a body that is not a JSON object, a
     // "weatherCode" that is not a JSON integer, or another key that is not a number (null and
-    // missing keys give absent fields).
+    // missing keys give absent fields), and for a value outside its range: temperatures
+    // -100..100 °C, code 0..99, wind 0..500 km/h, direction 0..360°, pressure 300..1100 hPa,
+    // humidity 0..100 %, precipitation 0..2000 mm.
     static WeatherData fromJsonBody(const QByteArray &body);
 };
 

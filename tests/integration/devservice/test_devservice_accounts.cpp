@@ -2,6 +2,7 @@
 // and the body rules shared by every JSON endpoint.
 
 #include "devservice_fixture.h"
+#include "crypto.h"
 #include "login_throttle.h"
 
 #include <QtTest>
@@ -254,6 +255,121 @@ private slots:
                                   Json{{"email", "dan@example.org"}, {"password", "correct horse"}}).status, 401);
         // The address can be registered again.
         QCOMPARE(service.postJson("/api/auth/register", registration("dan@example.org")).status, 201);
+    }
+
+    void malformedTokensAre401_data()
+    {
+        // Tokens signed with the service's own secret (or not signed at all) whose fields have the
+        // wrong JSON types: every one is refused as not signed in, none is an internal error.
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("signedBySecret");
+        QTest::newRow("alg a number") << QByteArray(R"({"alg":5})") << QByteArray(R"({"sub":"x"})") << false;
+        QTest::newRow("alg null") << QByteArray(R"({"alg":null})") << QByteArray(R"({"sub":"x"})") << false;
+        QTest::newRow("alg an object") << QByteArray(R"({"alg":{"a":1}})") << QByteArray(R"({"sub":"x"})") << false;
+        QTest::newRow("sub a number") << QByteArray() << QByteArray(R"({"sub":5,"iat":1})") << true;
+        QTest::newRow("sub an array") << QByteArray() << QByteArray(R"({"sub":["x"],"iat":1})") << true;
+        QTest::newRow("exp a text") << QByteArray() << QByteArray(R"({"sub":"x","exp":"never"})") << true;
+        QTest::newRow("iat a text") << QByteArray() << QByteArray(R"({"sub":"x","iat":"now"})") << true;
+        QTest::newRow("iat huge") << QByteArray() << QByteArray(R"({"sub":"x","iat":1e300})") << true;
+    }
+
+    void malformedTokensAre401()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, signedBySecret);
+        Service service;
+        const Json signIn = service.postJson("/api/auth/register", registration("tim@example.org")).json();
+        Json claims = Json::parse(payload.constBegin(), payload.constEnd());
+        if (claims["sub"] == "x")
+            claims["sub"] = signIn["userId"];
+        QByteArray token;
+        if (signedBySecret) {
+            QFile secret(service.dataDir() + "/token_secret.bin");
+            QVERIFY(secret.open(QIODevice::ReadOnly));
+            token = devservice::signJwtHs256(claims, secret.readAll());
+        } else {
+            token = devservice::base64UrlEncode(header) + '.' +
+                    devservice::base64UrlEncode(QByteArray::fromStdString(claims.dump())) + ".c2ln";
+        }
+        for (const char *path : {"/api/users/me", "/api/auth/sign-out-everywhere"}) {
+            const Answer answer = QByteArray(path) == "/api/users/me"
+                ? service.del(path, bearer(token.toStdString()))
+                : service.postJson(path, QByteArray(), bearer(token.toStdString()));
+            QCOMPARE(answer.status, 401);
+        }
+        // The account's own token still works.
+        QCOMPARE(service.del("/api/users/me", bearer(signIn["token"].get<std::string>())).status, 204);
+    }
+
+    void resetAndSignOutEverywhereEndEarlierTokens()
+    {
+        Service service;
+        const std::string before = service.postJson("/api/auth/register", registration("ivy@example.org")).json()["token"];
+        QCOMPARE(service.postJson("/api/auth/forgot-password", Json{{"email", "ivy@example.org"}}).status, 200);
+        SQLite::Database db((service.dataDir() + "/devservice.db").toStdString());
+        const QUrl link(QString::fromStdString(db.execAndGet("SELECT link FROM outbox").getString()));
+        const std::string resetToken = QUrlQuery(link).queryItemValue("token").toStdString();
+        QCOMPARE(service.postJson("/api/auth/reset-password", Json{{"token", resetToken}, {"password", "new password"}}).status, 200);
+        // The token from before the reset no longer signs anything; one from after does.
+        QCOMPARE(service.postJson("/api/auth/sign-out-everywhere", QByteArray(), bearer(before)).status, 401);
+        const std::string after = service.postJson("/api/auth/login",
+            Json{{"email", "ivy@example.org"}, {"password", "new password"}}).json()["token"];
+        const std::string second = service.postJson("/api/auth/login",
+            Json{{"email", "ivy@example.org"}, {"password", "new password"}}).json()["token"];
+
+        // Signing out everywhere ends every session so far, the one that asked included.
+        QCOMPARE(service.postJson("/api/auth/sign-out-everywhere", QByteArray(), bearer(after)).status, 204);
+        QCOMPARE(service.del("/api/users/me", bearer(after)).status, 401);
+        QCOMPARE(service.del("/api/users/me", bearer(second)).status, 401);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM refresh_tokens").getInt(), 0);
+        const std::string fresh = service.postJson("/api/auth/login",
+            Json{{"email", "ivy@example.org"}, {"password", "new password"}}).json()["token"];
+        QCOMPARE(service.del("/api/users/me", bearer(fresh)).status, 204);
+    }
+
+    void registrationIsThrottledPerAddress()
+    {
+        DevServiceConfig config;
+        config.registrationsPerAddress = 2;
+        Service service(config);
+        QCOMPARE(service.postJson("/api/auth/register", registration("a1@example.org")).status, 201);
+        QCOMPARE(service.postJson("/api/auth/register", registration("a2@example.org")).status, 201);
+        const Answer locked = service.postJson("/api/auth/register", registration("a3@example.org"));
+        QCOMPARE(locked.status, 429);
+        QCOMPARE(locked.header("Retry-After"), QByteArray("1"));
+        QCOMPARE(locked.json()["message"], "Too many registrations from this address. Try again in 1 second.");
+        SQLite::Database db((service.dataDir() + "/devservice.db").toStdString());
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM users").getInt(), 2);
+        // Bad requests cost no hash and are not counted; the lock runs out.
+        QTest::qWait(1100);
+        QCOMPARE(service.postJson("/api/auth/register", registration("a3@example.org")).status, 201);
+    }
+
+    void otherRequestsAreServedWhileAPasswordIsHashed()
+    {
+        // The service has one thread for its requests: argon2 runs beside it. A request sent
+        // once the registration is on its way is answered before the registration is.
+        Service service;
+        QNetworkRequest request(service.url("/api/auth/register"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QStringList finished;
+        QNetworkReply *registering =
+            service.network().post(request, QByteArray::fromStdString(registration("jo@example.org").dump()));
+        QNetworkReply *page = nullptr;
+        connect(registering, &QNetworkReply::uploadProgress, this, [&](qint64 sent, qint64 total) {
+            if (page || total <= 0 || sent < total)
+                return;
+            page = service.network().get(QNetworkRequest(service.url("/privacy")));
+            connect(page, &QNetworkReply::finished, this, [&] { finished << "page"; });
+        });
+        connect(registering, &QNetworkReply::finished, this, [&] { finished << "registration"; });
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QCOMPARE(finished, (QStringList{"page", "registration"}));
+        QCOMPARE(registering->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        registering->deleteLater();
+        page->deleteLater();
     }
 
     void signingSecretIsMadeOnceAndKept()

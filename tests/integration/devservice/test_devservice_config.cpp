@@ -18,7 +18,8 @@ private slots:
                                      {"tilesMode", "upstream"}, {"tilesUpstreamTemplate", "http://127.0.0.1:9/{z}/{x}/{y}.png"},
                                      {"tileCacheDays", 2}, {"googleClientId", "abc"},
                                      {"issuerBase", "https://accounts.google.com/"}, {"userAgent", "ua/1"},
-                                     {"loginFailuresPerEmail", 3}, {"loginFailuresPerAddress", 7}};
+                                     {"loginFailuresPerEmail", 3}, {"loginFailuresPerAddress", 7},
+                                     {"registrationsPerAddress", 4}, {"idleTimeoutSeconds", 9}};
         file.write(QByteArray::fromStdString(json.dump()));
         file.close();
         DevServiceConfig config;
@@ -33,6 +34,8 @@ private slots:
         QCOMPARE(config.accessTokenLifetimeSeconds, DevServiceConfig{}.accessTokenLifetimeSeconds);
         QCOMPARE(config.loginFailuresPerEmail, 3);
         QCOMPARE(config.loginFailuresPerAddress, 7);
+        QCOMPARE(config.registrationsPerAddress, 4);
+        QCOMPARE(config.idleTimeoutSeconds, 9);
     }
 
     void refusesBadFiles_data()

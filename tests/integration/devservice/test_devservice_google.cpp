@@ -215,6 +215,93 @@ private slots:
         QCOMPARE(google.json()["displayName"], "G. Angler");
     }
 
+    void googleLinksOnlyAVerifiedEmail_data()
+    {
+        QTest::addColumn<QString>("verified"); // "absent", or the JSON of "email_verified"
+        QTest::addColumn<bool>("links");
+        QTest::newRow("absent") << "absent" << false;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("text false") << "\"false\"" << false;
+        QTest::newRow("true") << "true" << true;
+    }
+
+    void googleLinksOnlyAVerifiedEmail()
+    {
+        QFETCH(QString, verified);
+        QFETCH(bool, links);
+        Service service;
+        const Json registered = service.postJson("/api/auth/register",
+            Json{{"email", "gina@example.org"}, {"password", "12345678"}, {"displayName", "G. Angler"}}).json();
+        devservice::Json claims = claimsFor(service);
+        if (verified == "absent")
+            claims.erase("email_verified");
+        else
+            claims["email_verified"] = devservice::Json::parse(verified.toStdString());
+        const Answer google = service.postJson("/api/auth/google",
+            Json{{"idToken", signWithServiceKey(service, claims).toStdString()}});
+        QCOMPARE(google.status, 200);
+        QCOMPARE(google.json()["userId"] == registered["userId"], links);
+        if (!links)
+            QVERIFY(google.json()["email"].is_null()); // an unverified address is not kept either
+    }
+
+    void malformedTokenFieldsAre401_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("alg a number") << "alg";
+        QTest::newRow("kid a number") << "kid";
+        QTest::newRow("iss a number") << "iss";
+        QTest::newRow("sub a number") << "sub";
+        QTest::newRow("aud an object") << "aud";
+        QTest::newRow("exp a text") << "exp";
+    }
+
+    void malformedTokenFieldsAre401()
+    {
+        QFETCH(QString, fault);
+        Service service;
+        devservice::Json claims = claimsFor(service);
+        const auto key = devservice::RsaKey::loadOrCreate(service.dataDir() + "/oidc_signing_key.pem");
+        devservice::Json header = {{"alg", "RS256"}, {"typ", "JWT"}, {"kid", key.keyId().toStdString()}};
+        if (fault == "alg")
+            header["alg"] = 256;
+        else if (fault == "kid")
+            header["kid"] = 7;
+        else if (fault == "iss")
+            claims["iss"] = 5;
+        else if (fault == "sub")
+            claims["sub"] = 123;
+        else if (fault == "aud")
+            claims["aud"] = devservice::Json{{"client", "lunkerlog-desktop-dev"}};
+        else if (fault == "exp")
+            claims["exp"] = "tomorrow";
+        const QByteArray input = devservice::base64UrlEncode(QByteArray::fromStdString(header.dump())) + '.' +
+                                 devservice::base64UrlEncode(QByteArray::fromStdString(claims.dump()));
+        const QByteArray token = input + '.' + devservice::base64UrlEncode(key.signRs256(input));
+        const Answer answer = service.postJson("/api/auth/google", Json{{"idToken", token.toStdString()}});
+        QCOMPARE(answer.status, 401);
+        QVERIFY(answer.json()["message"].is_string());
+    }
+
+    void keysWithFieldsOfTheWrongTypeDoNotVerify()
+    {
+        QTemporaryDir dir;
+        const auto key = devservice::RsaKey::loadOrCreate(dir.path() + "/k.pem");
+        const QByteArray input = "a.b";
+        const QByteArray signature = key.signRs256(input);
+        const devservice::Json good = key.publicJwk("k");
+        QVERIFY(devservice::verifyRs256WithJwk(input, signature, good));
+        for (const char *member : {"kty", "n", "e"}) {
+            for (const devservice::Json &wrong : {devservice::Json(5), devservice::Json(nullptr),
+                                                  devservice::Json::array({"RSA"}), devservice::Json::object()}) {
+                devservice::Json jwk = good;
+                jwk[member] = wrong;
+                QVERIFY(!devservice::verifyRs256WithJwk(input, signature, jwk));
+            }
+        }
+        QVERIFY(!devservice::verifyRs256WithJwk(input, signature, devservice::Json::array({good})));
+    }
+
     void googleWithAnotherIssuerUsesItsPublishedKeys()
     {
         QTemporaryDir keyDir;

@@ -140,6 +140,22 @@ void TestWeatherService::answers_data()
                                        << "Failed to fetch weather";
     QTest::newRow("code as text") << 200 << QByteArray(R"({"weatherCode": "61"})") << none
                                   << "Failed to fetch weather";
+
+    // Values no weather has: the answer is refused (and logged), never stored.
+    for (const char *field : {R"({"temperatureHighCelsius": 1e308})", R"({"temperatureLowCelsius": -273.5})",
+                              R"({"humidityPercent": -50})", R"({"humidityPercent": 100.5})",
+                              R"({"windDirectionDegrees": 99999})", R"({"windDirectionDegrees": -1})",
+                              R"({"windSpeedKmh": -3})", R"({"pressureHpa": 5000})", R"({"precipitationMm": -0.1})",
+                              R"({"weatherCode": 100})", R"({"weatherCode": -1})"})
+        QTest::newRow(field) << 200 << QByteArray(field) << none << "Failed to fetch weather";
+    // The edges of the ranges are weather.
+    WeatherData edges{-89.2, -100.0, 99, QStringLiteral("Thunderstorm with heavy hail"), 0.0, 360.0, 870.0, 100.0, 0.0};
+    QTest::newRow("range edges")
+        << 200
+        << QByteArray(R"({"temperatureHighCelsius": -89.2, "temperatureLowCelsius": -100, "weatherCode": 99,
+                         "windSpeedKmh": 0, "windDirectionDegrees": 360, "pressureHpa": 870, "humidityPercent": 100,
+                         "precipitationMm": 0})")
+        << std::optional<WeatherData>(edges) << QString();
 }
 
 void TestWeatherService::answers()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void nearbyFailures();
     void checkUpdates();
     void getVenue();
+    void outOfRangePackagesAreRefused();
     void timeouts();
 
 private:
@@ -207,6 +208,29 @@ void TestVenueApi::getVenue()
     // An id cannot leave its path segment.
     QVERIFY_THROWS_EXCEPTION(VenueHttpError, blockingWait(m_api->getVenue("../popular?x=1")));
     QCOMPARE(m_server->requests.last().path, QStringLiteral("/api/venues/..%2Fpopular%3Fx%3D1"));
+}
+
+void TestVenueApi::outOfRangePackagesAreRefused()
+{
+    // Each refused package is logged and left out; the others are kept. A single venue is refused whole.
+    const QByteArray far = R"({"id":"far","name":"Far","type":"lake","latitude":1e308,"longitude":-8})";
+    const QByteArray climbing = R"({"id":"../../../etc","name":"Climbing","type":"lake","latitude":53,"longitude":-8})";
+    const QByteArray poiOff = R"({"id":"poi","name":"Poi","type":"lake","latitude":53,"longitude":-8,)"
+                              R"("pois":[{"type":"parking","tags":[],"latitude":53,"longitude":-999}]})";
+    LogCapture log;
+    m_server->answer("/api/venues/nearby", 200, "[" + far + "," + package("a") + "," + climbing + "," + poiOff + "]");
+    const auto nearby = blockingWait(m_api->findNearbyVenues(53, -8));
+    QCOMPARE(nearby.size(), 1);
+    QCOMPARE(nearby[0].venue.id, QStringLiteral("a"));
+    QCOMPARE(log.messages(LogLevel::Warning, kTag), QStringList(3, "Venue refused"));
+
+    m_server->answer("/api/venues", 200, R"({"content":[)" + package("b") + "," + far + "]}");
+    const VenueSearchResult found = blockingWait(m_api->searchVenues("IE", std::nullopt, std::nullopt, std::nullopt));
+    QCOMPARE(found.content.size(), 1);
+    QCOMPARE(found.content[0].venue.id, QStringLiteral("b"));
+
+    m_server->answer("/api/venues/far", 200, far);
+    QVERIFY_THROWS_EXCEPTION(VenueRangeError, blockingWait(m_api->getVenue("far")));
 }
 
 void TestVenueApi::timeouts()

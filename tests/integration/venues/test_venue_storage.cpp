@@ -93,6 +93,7 @@ private Q_SLOTS:
     void popularSyncVersionRule();
     void popularSyncFailures_data();
     void popularSyncFailures();
+    void popularSyncRefusesOutOfRangeVenues();
     void popularSyncTimeout();
     void popularSyncDroppedAfterLibrarySwitch();
     void imageServiceKeepsFileNames();
@@ -388,6 +389,28 @@ void TestVenueStorage::popularSyncFailures()
     QVERIFY2(log.contains(LogLevel::Warning, kTag, warning), qPrintable(log.lines().join('\n')));
     QVERIFY(blockingWait(store->loadAll()).isEmpty());
     QVERIFY(!QFile::exists(lunkerlog() + "/.lock"));
+}
+
+void TestVenueStorage::popularSyncRefusesOutOfRangeVenues()
+{
+    // A venue outside the store's rules is refused and logged; the rest of the answer is stored.
+    auto store = makeStore(m_server->baseUrl());
+    blockingWait(store->configure(m_root->path()));
+    const QByteArray far = R"({"id":"far","name":"Far","latitude":1e308,"longitude":-8})";
+    const QByteArray west = R"({"id":"west","name":"West","latitude":53,"longitude":-999})";
+    const QByteArray climbing = R"({"id":"../../../etc","name":"Climbing","latitude":53,"longitude":-8})";
+    const QByteArray longCountry = R"({"id":"long","name":"Long","countryCode":"IRL","latitude":53,"longitude":-8})";
+    m_server->answer("/api/venues/popular", 200,
+                     "[" + far + "," + popularJson("good", "Good", 1) + "," + west + "," + climbing + "," +
+                         longCountry + "]");
+    LogCapture log;
+    const PopularSyncReport report = blockingWait(store->syncPopularVenues("IE"));
+    QCOMPARE(report.outcome, PopularSyncReport::Outcome::completed);
+    QCOMPARE(std::tuple(report.added, report.refused), std::tuple(1, 4));
+    const QList<Venue> stored = blockingWait(store->loadAll());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].id, QStringLiteral("good"));
+    QCOMPARE(log.messages(LogLevel::Warning, kTag), QStringList(4, "Popular venue refused"));
 }
 
 void TestVenueStorage::popularSyncTimeout()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "utils/log.h"
 #include "venues/data/venues_dao.h"
 
 #include <SQLiteCpp/Database.h>
@@ -94,7 +95,8 @@ private Q_SLOTS:
     void deleteByNameRemovesAllOfThatName();
     void migrationState();
     void upgradeFromVersion1();
-    void badRowFailsWholeRead();
+    void badRowIsSkipped_data();
+    void badRowIsSkipped();
 
 private:
     QTemporaryDir m_dir;
@@ -302,15 +304,39 @@ void TestVenueDatabase::upgradeFromVersion1()
     QCOMPARE(rtreeRows(db->db()), 0);
 }
 
-void TestVenueDatabase::badRowFailsWholeRead()
+void TestVenueDatabase::badRowIsSkipped_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("unknown type") << "type = 'pond'";
+    QTest::newRow("unknown visibility") << "visibility = 'public'";
+    QTest::newRow("species not texts") << "fish_species_json = '[1]'";
+    QTest::newRow("species overflowing number") << "fish_species_json = '[1e999]'";
+    QTest::newRow("images not JSON") << "image_paths_json = '[\"a\"'";
+    QTest::newRow("outline overflowing number") << "boundary_points_json = '[[1e999, 0]]'";
+}
+
+void TestVenueDatabase::badRowIsSkipped()
+{
+    // One damaged row costs that venue only, never the catalogue; it is logged.
+    QFETCH(QString, damage);
     auto db = VenueDatabase::forPath(m_path);
     VenuesDao dao(*db);
     dao.upsertMany({venue("a", "A", 1, 1), venue("b", "B", 1, 1)});
-    db->db().exec("UPDATE venues SET type = 'pond' WHERE id = 'b'");
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dao.getAll());
-    db->db().exec("UPDATE venues SET type = 'lake', fish_species_json = '[1]' WHERE id = 'b'");
-    QVERIFY_THROWS_EXCEPTION(VenueFormatError, dao.findInBounds(2, 2, 0, 0));
+    db->db().exec(("UPDATE venues SET " + damage + " WHERE id = 'b'").toStdString());
+
+    SQLite::Statement row(db->db(), "SELECT * FROM venues WHERE id = 'b'");
+    QVERIFY(row.executeStep());
+    QVERIFY_THROWS_EXCEPTION(VenueFormatError, venueFromRow(row));
+
+    LogCapture log;
+    QCOMPARE(names(dao.getAll()), QStringList{"A"});
+    QCOMPARE(names(dao.findInBounds(2, 2, 0, 0)), QStringList{"A"});
+    QStringList skipped;
+    QCOMPARE(names(VenuesDao::readAllFrom(m_path, skipped)), QStringList{"A"});
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY2(skipped[0].contains("b"), qPrintable(skipped[0]));
+    QCOMPARE(log.messages(LogLevel::Warning, "VenueStorage"),
+             (QStringList{"Skipped a venue row that cannot be read", "Skipped a venue row that cannot be read"}));
 }
 
 QTEST_GUILESS_MAIN(TestVenueDatabase)

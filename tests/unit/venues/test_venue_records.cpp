@@ -41,6 +41,11 @@ private Q_SLOTS:
     void formDifferences();
     void poiAndPackageJson();
     void copyWithKeepsEverythingElse();
+    void serviceRangeRules_data();
+    void serviceRangeRules();
+    void publishedAtReadsBack_data();
+    void publishedAtReadsBack();
+    void storedListDecodeFailuresAreFormatErrors();
 };
 
 void TestVenueRecords::typeTable()
@@ -256,6 +261,83 @@ void TestVenueRecords::copyWithKeepsEverythingElse()
     Venue back = c.copyWith(v.hidden, v.imagePaths, v.isDownloaded, v.visibility);
     QCOMPARE(QString::fromStdString(back.toJson().dump()), QString::fromStdString(v.toJson().dump()));
     QCOMPARE(v.copyWith().id, v.id);
+}
+
+void TestVenueRecords::serviceRangeRules_data()
+{
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("latitude 1e308") << R"({"latitude":1e308})" << true;
+    QTest::newRow("latitude 90.5") << R"({"latitude":90.5})" << true;
+    QTest::newRow("longitude -999") << R"({"longitude":-999})" << true;
+    QTest::newRow("id climbing folders") << R"({"id":"../../../etc"})" << true;
+    QTest::newRow("id dot-dot") << R"({"id":".."})" << true;
+    QTest::newRow("id backslash") << R"({"id":"a\\b"})" << true;
+    QTest::newRow("id with a newline") << R"({"id":"a\nb"})" << true;
+    QTest::newRow("id of 129 characters") << QString(R"({"id":"%1"})").arg(QString(129, 'x')) << true;
+    QTest::newRow("country of 3") << R"({"countryCode":"IRL"})" << true;
+    QTest::newRow("outline point off the globe") << R"({"boundaryPoints":[[53,-8],[95,-8],[53,-7]]})" << true;
+    QTest::newRow("outline longitude 181") << R"({"boundaryPoints":[[53,181]]})" << true;
+    QTest::newRow("edges") << R"({"latitude":-90,"longitude":180,"boundaryPoints":[[90,-180]]})" << false;
+    QTest::newRow("uuid id") << R"({"id":"4f1c2a9e-1b7d-4c55-9a4e-0d9b7f3c2e11"})" << false;
+    QTest::newRow("id of 128 characters") << QString(R"({"id":"%1"})").arg(QString(128, 'x')) << false;
+}
+
+void TestVenueRecords::serviceRangeRules()
+{
+    QFETCH(QString, patch);
+    QFETCH(bool, refused);
+    ojson j = popular();
+    j["type"] = "river";
+    j["countryCode"] = "IE";
+    j.update(ojson::parse(patch.toStdString()));
+    const Venue popularVenue = venueFromServerJson(j, "GB");
+    const VenuePackage package = venuePackageFromServerJson(j);
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(VenueRangeError, checkServiceVenueRanges(popularVenue));
+        QVERIFY_THROWS_EXCEPTION(VenueRangeError, checkServicePackageRanges(package));
+    } else {
+        checkServiceVenueRanges(popularVenue);
+        checkServicePackageRanges(package);
+    }
+}
+
+void TestVenueRecords::publishedAtReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("year 10000") << "10000-01-01T00:00:00Z";
+    QTest::newRow("expanded year") << "+012345-06-07T08:09:10.5Z";
+    QTest::newRow("negative year") << "-000044-03-15T12:00:00Z";
+    QTest::newRow("year 1") << "0001-01-01";
+    QTest::newRow("offset past midnight") << "9999-12-31T23:30:00-02:00";
+    QTest::newRow("local, inside the spring gap") << "2024-03-31T01:30:00";
+}
+
+void TestVenueRecords::publishedAtReadsBack()
+{
+    // What the readers accept, the local form writes so that it reads back as the same value.
+    QFETCH(QString, text);
+    ojson j = legacy();
+    j["publishedAt"] = text.toStdString();
+    const Venue v = Venue::fromJson(j);
+    QVERIFY(v.publishedAt);
+    const ojson written = v.toJson();
+    const Venue back = Venue::fromJson(written);
+    QCOMPARE(back.publishedAt->millisecondsSinceEpoch(), v.publishedAt->millisecondsSinceEpoch());
+    QCOMPARE(QString::fromStdString(back.toJson().dump()), QString::fromStdString(written.dump()));
+    ojson pkg = popular();
+    pkg["type"] = "lake";
+    pkg["publishedAt"] = text.toStdString();
+    QVERIFY(venuePackageFromServerJson(pkg).venue.publishedAt);
+}
+
+void TestVenueRecords::storedListDecodeFailuresAreFormatErrors()
+{
+    for (const char *text : {"[1e999]", "[\"a\", 1]", "{}", "[", "\"a\""})
+        QVERIFY_THROWS_EXCEPTION(VenueFormatError, decodeStringList(text));
+    for (const char *text : {"[[1e999, 0]]", "[[1]]", "[1, 2]", "nul"})
+        QVERIFY_THROWS_EXCEPTION(VenueFormatError, decodeBoundaryPoints(text));
+    QCOMPARE(decodeStringList(R"(["Pike","Perch"])"), (QStringList{"Pike", "Perch"}));
 }
 
 QTEST_GUILESS_MAIN(TestVenueRecords)

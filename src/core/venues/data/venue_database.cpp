@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "data/journal_database.h"
+#include "utils/log.h"
 
 namespace {
 
@@ -101,10 +102,10 @@ void VenueDatabase::createOrUpgrade()
     } else {
         // Files of schema 1 have the tables and indexes but no spatial index yet.
         m_db.exec(kCreateRtreeIfMissing);
-        QList<Venue> venues;
         SQLite::Statement all(m_db, "SELECT * FROM venues");
-        while (all.executeStep())
-            venues.append(venueFromRow(all));
+        QStringList skipped;
+        const QList<Venue> venues = readVenueRows(all, skipped);
+        logSkippedVenueRows(skipped);
         if (!venues.isEmpty()) {
             SQLite::Statement insert(m_db, kFillRtree);
             for (const auto &v : venues) {
@@ -121,6 +122,62 @@ void VenueDatabase::createOrUpgrade()
     }
     m_db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     transaction.commit();
+}
+
+namespace {
+
+Venue venueFromRowUnchecked(SQLite::Statement &row)
+{
+    // Columns in table order (SELECT * and v.* of the venues table).
+    enum Column { Id, Name, Type, Region, Country, Lat, Lng, Description, Species, Boundary, Hidden, Visibility,
+                  PublishedBy, PublishedAt, PublishedVersion, IsDownloaded, Images, Ranking };
+    auto text = [&row](int c) { return QString::fromUtf8(row.getColumn(c).getText()); };
+    Venue v;
+    v.id = text(Id);
+    v.name = text(Name);
+    v.type = venueTypeFromName(text(Type));
+    v.region = text(Region);
+    v.country = text(Country);
+    v.latitude = row.getColumn(Lat).getDouble();
+    v.longitude = row.getColumn(Lng).getDouble();
+    v.description = text(Description);
+    v.fishSpecies = decodeStringList(row.getColumn(Species).getString());
+    if (const auto c = row.getColumn(Boundary); !c.isNull())
+        v.boundaryPoints = decodeBoundaryPoints(c.getString());
+    v.hidden = row.getColumn(Hidden).getInt() != 0;
+    v.visibility = venueVisibilityFromName(text(Visibility));
+    if (const auto c = row.getColumn(PublishedBy); !c.isNull())
+        v.publishedBy = QString::fromUtf8(c.getText());
+    if (const auto c = row.getColumn(PublishedAt); !c.isNull())
+        v.publishedAt = DateTime::fromEpochSeconds(c.getInt64()).toUtc();
+    if (const auto c = row.getColumn(PublishedVersion); !c.isNull())
+        v.publishedVersion = c.getInt64();
+    v.isDownloaded = row.getColumn(IsDownloaded).getInt() != 0;
+    v.imagePaths = decodeStringList(row.getColumn(Images).getString());
+    v.ranking = row.getColumn(Ranking).getInt64();
+    return v;
+}
+
+} // namespace
+
+QList<Venue> readVenueRows(SQLite::Statement &statement, QStringList &skipped, qsizetype expected)
+{
+    QList<Venue> out;
+    out.reserve(expected);
+    while (statement.executeStep()) {
+        try {
+            out.append(venueFromRow(statement));
+        } catch (const VenueFormatError &e) {
+            skipped.append(QString::fromUtf8(e.what()));
+        }
+    }
+    return out;
+}
+
+void logSkippedVenueRows(const QStringList &skipped)
+{
+    for (const QString &why : skipped)
+        Log::warn(QStringLiteral("VenueStorage"), QStringLiteral("Skipped a venue row that cannot be read"), why);
 }
 
 void checkVenueCountry(const QString &country)
@@ -167,32 +224,11 @@ void venueToCompanion(const Venue &v, SQLite::Statement &s)
 
 Venue venueFromRow(SQLite::Statement &row)
 {
-    // Columns in table order (SELECT * and v.* of the venues table).
-    enum Column { Id, Name, Type, Region, Country, Lat, Lng, Description, Species, Boundary, Hidden, Visibility,
-                  PublishedBy, PublishedAt, PublishedVersion, IsDownloaded, Images, Ranking };
-    auto text = [&row](int c) { return QString::fromUtf8(row.getColumn(c).getText()); };
-    Venue v;
-    v.id = text(Id);
-    v.name = text(Name);
-    v.type = venueTypeFromName(text(Type));
-    v.region = text(Region);
-    v.country = text(Country);
-    v.latitude = row.getColumn(Lat).getDouble();
-    v.longitude = row.getColumn(Lng).getDouble();
-    v.description = text(Description);
-    v.fishSpecies = decodeStringList(row.getColumn(Species).getString());
-    if (const auto c = row.getColumn(Boundary); !c.isNull())
-        v.boundaryPoints = decodeBoundaryPoints(c.getString());
-    v.hidden = row.getColumn(Hidden).getInt() != 0;
-    v.visibility = venueVisibilityFromName(text(Visibility));
-    if (const auto c = row.getColumn(PublishedBy); !c.isNull())
-        v.publishedBy = QString::fromUtf8(c.getText());
-    if (const auto c = row.getColumn(PublishedAt); !c.isNull())
-        v.publishedAt = DateTime::fromEpochSeconds(c.getInt64()).toUtc();
-    if (const auto c = row.getColumn(PublishedVersion); !c.isNull())
-        v.publishedVersion = c.getInt64();
-    v.isDownloaded = row.getColumn(IsDownloaded).getInt() != 0;
-    v.imagePaths = decodeStringList(row.getColumn(Images).getString());
-    v.ranking = row.getColumn(Ranking).getInt64();
-    return v;
+    try {
+        return venueFromRowUnchecked(row);
+    } catch (const std::exception &e) {
+        // An unknown type or visibility name (std::invalid_argument) and every other decoding
+        // failure of a row are format errors of that row.
+        throw VenueFormatError("Venue row \"" + row.getColumn(0).getString() + "\" cannot be read: " + e.what());
+    }
 }

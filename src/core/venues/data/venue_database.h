@@ -50,5 +50,12 @@ private:
 void checkVenueCountry(const QString &country);
 // Binds every column of `venues` in table order to parameters 1..18 (the venue writer).
 void venueToCompanion(const Venue &venue, SQLite::Statement &statement);
-// The inverse; `published_at` comes back in UTC at whole seconds.
+// The inverse; `published_at` comes back in UTC at whole seconds. A row that cannot be decoded
+// (a list column that is not a JSON list of texts, an unknown type name, ...) throws VenueFormatError.
 Venue venueFromRow(SQLite::Statement &row);
+// Reads the rows of `statement` (SELECT * of venues). A row that cannot be decoded is skipped, so
+// one damaged row does not take the catalogue with it; why goes into `skipped` (logging is the
+// caller's, on its own thread: the log is the UI thread's).
+QList<Venue> readVenueRows(SQLite::Statement &statement, QStringList &skipped, qsizetype expected = 0);
+// One warning per skipped row.
+void logSkippedVenueRows(const QStringList &skipped);

@@ -36,33 +36,32 @@ void bindBox(SQLite::Statement &s, const Venue &v)
 }
 
 // `expected`: room made ahead (venues are large to move when the list grows).
-QList<Venue> readAll(SQLite::Statement &s, qsizetype expected = 0)
+QList<Venue> readAll(SQLite::Statement &s, QStringList &skipped, qsizetype expected = 0)
 {
-    QList<Venue> out;
-    out.reserve(expected);
-    while (s.executeStep())
-        out.append(venueFromRow(s));
-    return out;
+    return readVenueRows(s, skipped, expected);
 }
 
-QList<Venue> selectAll(SQLite::Database &db)
+QList<Venue> selectAll(SQLite::Database &db, QStringList &skipped)
 {
     const int count = db.execAndGet("SELECT COUNT(*) FROM venues").getInt();
     SQLite::Statement s(db, "SELECT * FROM venues");
-    return readAll(s, count);
+    return readAll(s, skipped, count);
 }
 
 } // namespace
 
 QList<Venue> VenuesDao::getAll()
 {
-    return selectAll(m_db);
+    QStringList skipped;
+    QList<Venue> out = selectAll(m_db, skipped);
+    logSkippedVenueRows(skipped);
+    return out;
 }
 
-QList<Venue> VenuesDao::readAllFrom(const QString &path)
+QList<Venue> VenuesDao::readAllFrom(const QString &path, QStringList &skipped)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, JournalDatabase::kBusyTimeoutMs);
-    return selectAll(db);
+    return selectAll(db, skipped);
 }
 
 QList<Venue> VenuesDao::findInBounds(double north, double east, double south, double west)
@@ -75,8 +74,10 @@ QList<Venue> VenuesDao::findInBounds(double north, double east, double south, do
     s.bind(2, north);
     s.bind(3, west);
     s.bind(4, east);
-    QList<Venue> out = readAll(s);
+    QStringList skipped;
+    QList<Venue> out = readAll(s, skipped);
     s.reset();
+    logSkippedVenueRows(skipped);
     return out;
 }
 

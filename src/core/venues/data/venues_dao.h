@@ -12,8 +12,9 @@ public:
 
     QList<Venue> getAll();
     // Every venue of the file at `path`, through a read-only connection of its own: for a worker
-    // thread (writers on the UI thread's connection wait for it; see the busy timeout).
-    static QList<Venue> readAllFrom(const QString &path);
+    // thread (writers on the UI thread's connection wait for it; see the busy timeout). Rows that
+    // cannot be read are left out and described in `skipped`, for the caller to log.
+    static QList<Venue> readAllFrom(const QString &path, QStringList &skipped);
     // Venues whose bounding box overlaps the box, edges included.
     QList<Venue> findInBounds(double north, double east, double south, double west);
     QList<IdAndVersion> allIdsAndVersions();

@@ -288,8 +288,14 @@ QString newVenueId()
 
 QString venueDateText(const DateTime &dt)
 {
-    return dt.date().toString(Qt::ISODate) + QLatin1Char('T') + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")) +
-           (dt.isUtc() ? QStringLiteral("Z") : QString());
+    // QDate::toString(Qt::ISODate) gives "" outside years 0-9999; such a date must still read back.
+    const QDate date = dt.date();
+    const int year = date.year();
+    const QString yearText = year >= 0 && year <= 9999
+        ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
+        : (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral("%1").arg(qAbs(year), 6, 10, QLatin1Char('0'));
+    return yearText + QStringLiteral("-%1-%2T").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0')) +
+           dt.time().toString(QStringLiteral("HH:mm:ss.zzz")) + (dt.isUtc() ? QStringLiteral("Z") : QString());
 }
 
 Venue Venue::create(QString name, VenueType type, QString region, QString country, double latitude,
@@ -504,7 +510,8 @@ QStringList decodeStringList(const std::string &text)
     ojson j;
     try {
         j = ojson::parse(text);
-    } catch (const ojson::parse_error &e) {
+    } catch (const ojson::exception &e) {
+        // Not only syntax: a number too large for a double ("[1e999]") is an out_of_range error.
         throw VenueFormatError(std::string("Stored list is not JSON: ") + e.what());
     }
     return stringArray(j, "list");
@@ -515,8 +522,72 @@ BoundaryPoints decodeBoundaryPoints(const std::string &text)
     ojson j;
     try {
         j = ojson::parse(text);
-    } catch (const ojson::parse_error &e) {
+    } catch (const ojson::exception &e) {
         throw VenueFormatError(std::string("Stored outline is not JSON: ") + e.what());
     }
     return boundaryFromJson(j, "boundaryPoints");
+}
+
+namespace {
+
+[[noreturn]] void refuse(const Venue &venue, const QString &what)
+{
+    throw VenueRangeError(QStringLiteral("Venue \"%1\" (id \"%2\"): %3").arg(venue.name, venue.id, what).toStdString());
+}
+
+bool latitudeInRange(double value)
+{
+    return std::isfinite(value) && value >= -90 && value <= 90;
+}
+
+bool longitudeInRange(double value)
+{
+    return std::isfinite(value) && value >= -180 && value <= 180;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+void checkPosition(const Venue &venue, double latitude, double longitude, const QString &what)
+{
+    if (!latitudeInRange(latitude))
+        refuse(venue, what + QStringLiteral(" latitude must be between -90 and 90, got ") + number(latitude));
+    if (!longitudeInRange(longitude))
+        refuse(venue, what + QStringLiteral(" longitude must be between -180 and 180, got ") + number(longitude));
+}
+
+bool isPathSegment(const QString &id)
+{
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        return false;
+    for (const QChar c : id)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void checkServiceVenueRanges(const Venue &venue)
+{
+    constexpr qsizetype kMaxIdLength = 128;
+    if (venue.id.size() > kMaxIdLength || !isPathSegment(venue.id))
+        refuse(venue, QStringLiteral("the id is not a single path segment of at most 128 characters"));
+    if (venue.country.size() != 2)
+        refuse(venue, QStringLiteral("the country code must be 2 characters long, got \"%1\"").arg(venue.country));
+    checkPosition(venue, venue.latitude, venue.longitude, QStringLiteral("the centre's"));
+    if (venue.boundaryPoints)
+        for (const auto &p : *venue.boundaryPoints)
+            checkPosition(venue, p[0], p[1], QStringLiteral("an outline point's"));
+}
+
+void checkServicePackageRanges(const VenuePackage &package)
+{
+    if (package.venue.id.isEmpty())
+        refuse(package.venue, QStringLiteral("the id is empty"));
+    checkServiceVenueRanges(package.venue);
+    for (const auto &poi : package.pois)
+        checkPosition(package.venue, poi.latitude, poi.longitude, QStringLiteral("a point of interest's"));
 }

@@ -22,6 +22,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A venue the service sent with values the venue store does not hold: a position off the globe, a
+// country code that is not two characters long, an id that is not a single path segment. The
+// record is refused; the rest of the answer is kept.
+class VenueRangeError : public VenueFormatError {
+public:
+    using VenueFormatError::VenueFormatError;
+};
+
 enum class VenueType { lake = 0, river = 1, reservoir = 2, canal = 3, estuary = 4 };
 enum class VenueVisibility { personal = 0, shared = 1 };
 
@@ -116,7 +124,15 @@ struct IdAndVersion {
 Venue venueFromServerJson(const nlohmann::ordered_json &json, const QString &fallbackCountryCode);
 VenuePackage venuePackageFromServerJson(const nlohmann::ordered_json &json);
 
-// Local-form date-time text: date, "T", time with milliseconds, "Z" when UTC.
+// The store's range rules for what the service sends (throw VenueRangeError): latitudes within
+// [-90, 90] and longitudes within [-180, 180] for the centre, every outline point and every point of
+// interest; a two-character country; an id of at most 128 characters that is one path segment (no
+// "/", "\\", control characters, "." or ".."). The popular form may carry an empty id.
+void checkServiceVenueRanges(const Venue &venue);
+void checkServicePackageRanges(const VenuePackage &package);
+
+// Local-form date-time text: date, "T", time with milliseconds, "Z" when UTC. Years outside
+// 0000-9999 are written in the expanded form ("+010000", "-000044") that the readers accept.
 QString venueDateText(const DateTime &dt);
 
 // Compact JSON text of the list columns and back (shared with the venue database).

@@ -17,6 +17,24 @@ QString orNull(const std::optional<QString> &value)
     return value ? *value : QStringLiteral("null");
 }
 
+// The packages of an answer array; a package outside the store's range rules is refused and
+// logged, the others are kept. Packages that cannot be read at all fail the answer.
+QList<VenuePackage> packagesOf(const nlohmann::ordered_json &array)
+{
+    QList<VenuePackage> packages;
+    for (const auto &element : array) {
+        VenuePackage package = venuePackageFromServerJson(element);
+        try {
+            checkServicePackageRanges(package);
+        } catch (const VenueRangeError &e) {
+            Log::warn(kTag, QStringLiteral("Venue refused"), e);
+            continue;
+        }
+        packages.append(std::move(package));
+    }
+    return packages;
+}
+
 std::optional<qint64> optionalCount(const nlohmann::ordered_json &body, const char *key)
 {
     const auto it = body.find(key);
@@ -68,8 +86,7 @@ QCoro::Task<VenueSearchResult> VenueApiService::searchVenues(std::optional<QStri
     if (content == body.end() || !content->is_array())
         throw VenueFormatError("Search answer has no \"content\" array");
     VenueSearchResult result;
-    for (const auto &element : *content)
-        result.content.append(venuePackageFromServerJson(element));
+    result.content = packagesOf(*content);
     result.totalPages = optionalCount(body, "totalPages").value_or(1);
     result.totalElements = optionalCount(body, "totalElements").value_or(result.content.size());
 
@@ -99,9 +116,7 @@ QCoro::Task<QList<VenuePackage>> VenueApiService::findNearbyVenues(double latitu
     const auto body = parseBody(response);
     if (!body.is_array())
         throw VenueFormatError("Nearby venues answer is not a JSON array");
-    QList<VenuePackage> packages;
-    for (const auto &element : body)
-        packages.append(venuePackageFromServerJson(element));
+    const QList<VenuePackage> packages = packagesOf(body);
     Log::info(kTag, QStringLiteral("Found %1 nearby venues").arg(packages.size()));
     co_return packages;
 }
@@ -149,5 +164,7 @@ QCoro::Task<VenuePackage> VenueApiService::getVenue(QString id) const
     requireAnswer(response);
     if (response.status != 200)
         throw VenueHttpError("Venue not found: " + std::to_string(response.status), response.status);
-    co_return venuePackageFromServerJson(parseBody(response));
+    VenuePackage package = venuePackageFromServerJson(parseBody(response));
+    checkServicePackageRanges(package); // one record: refusing it fails the request
+    co_return package;
 }

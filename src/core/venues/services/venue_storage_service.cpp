@@ -159,13 +159,16 @@ QCoro::Task<QList<Venue>> VenueStorageService::loadAll()
     timer.start();
     // Read and sorted on a worker: thousands of venues with their outlines are tens of
     // milliseconds the interface need not wait for.
-    QCoro::Task<QList<Venue>> reading = runOnWorker([path = m_database->path()] {
-        QList<Venue> venues = VenuesDao::readAllFrom(path);
-        std::stable_sort(venues.begin(), venues.end(),
+    using Read = std::pair<QList<Venue>, QStringList>;
+    QCoro::Task<Read> reading = runOnWorker([path = m_database->path()] {
+        Read read;
+        read.first = VenuesDao::readAllFrom(path, read.second);
+        std::stable_sort(read.first.begin(), read.first.end(),
                          [](const Venue &a, const Venue &b) { return QString::compare(a.name, b.name) < 0; });
-        return venues;
+        return read;
     });
-    QList<Venue> venues = co_await reading;
+    auto [venues, skipped] = co_await reading;
+    logSkippedVenueRows(skipped);
     Log::info(kTag, QStringLiteral("Loaded %1 venues in %2ms").arg(QString::number(venues.size()),
                                                                     QString::number(timer.elapsed())));
     co_return venues;
@@ -264,6 +267,14 @@ QCoro::Task<PopularSyncReport> VenueStorageService::fetchAndStorePopular(QString
     int added = 0, updated = 0, unchanged = 0;
     for (const auto &element : body) {
         Venue venue = venueFromServerJson(element, countryCode);
+        try {
+            checkServiceVenueRanges(venue);
+        } catch (const VenueRangeError &e) {
+            // Stored, it would sit at an impossible position or break the batch (country rule).
+            Log::warn(kTag, QStringLiteral("Popular venue refused"), e);
+            ++report.refused;
+            continue;
+        }
         const qint64 serverVersion = venue.publishedVersion.value_or(1);
         const auto it = stored.constFind(venue.id);
         if (it == stored.constEnd()) {

@@ -27,6 +27,7 @@ struct PopularSyncReport {
     int added = 0;
     int updated = 0;
     int unchanged = 0;
+    int refused = 0; // venues the service sent outside the store's range rules (logged, not stored)
     int status = 0;
     QString error;
     qint64 elapsedMs = 0;
