@@ -62,10 +62,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const qsizetype at = args.indexOf(name);
-        return at > 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-    };
+    auto option = [&](const QString &name, const QString &fallback) { return benchlib::optionValue(args, name, fallback); };
     QTemporaryDir temporary;
     const QDir work(option(QStringLiteral("--work"), temporary.path()));
     const int count = option(QStringLiteral("--photos"), QStringLiteral("5000")).toInt();

@@ -33,6 +33,13 @@
 
 namespace benchlib {
 
+// The value after `name` in the program's arguments, or `fallback`.
+inline QString optionValue(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at > 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+}
+
 inline QString photoPath(const QString &folder, int n)
 {
     return QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));

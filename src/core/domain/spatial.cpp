@@ -41,6 +41,17 @@ int wrapColumn(int column)
 // (the meridian radius is smallest at the equator), and the geodesic differs from the distance
 // on the mean sphere by under 0.6 %, here given 1 %. A point that is not a number is near
 // nothing (the geodesic of one would count as 0 km).
+// The great-circle distance on the mean sphere (haversine), in metres.
+double sphereMetres(double lat1, double lng1, double lat2, double lng2)
+{
+    constexpr double kMeanRadiusMetres = 6371008.8;
+    constexpr double kRadians = kPi / 180.0;
+    const double p1 = lat1 * kRadians, p2 = lat2 * kRadians;
+    const double sinLat = std::sin((p2 - p1) / 2), sinLng = std::sin((lng2 - lng1) * kRadians / 2);
+    const double h = sinLat * sinLat + std::cos(p1) * std::cos(p2) * sinLng * sinLng;
+    return 2 * kMeanRadiusMetres * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
 bool certainlyFartherThanKm(double lat1, double lng1, double lat2, double lng2, int km)
 {
     if (!std::isfinite(lat1) || !std::isfinite(lng1) || !std::isfinite(lat2) || !std::isfinite(lng2))
@@ -48,13 +59,7 @@ bool certainlyFartherThanKm(double lat1, double lng1, double lat2, double lng2, 
     const double limitMetres = (km + 0.5) * 1000.0;
     if (std::fabs(lat1 - lat2) * 110574.0 > limitMetres)
         return true;
-    constexpr double kMeanRadiusMetres = 6371008.8;
-    constexpr double kRadians = kPi / 180.0;
-    const double p1 = lat1 * kRadians, p2 = lat2 * kRadians;
-    const double sinLat = std::sin((p2 - p1) / 2), sinLng = std::sin((lng2 - lng1) * kRadians / 2);
-    const double h = sinLat * sinLat + std::cos(p1) * std::cos(p2) * sinLng * sinLng;
-    const double sphereMetres = 2 * kMeanRadiusMetres * std::asin(std::min(1.0, std::sqrt(h)));
-    return sphereMetres * 0.99 > limitMetres;
+    return sphereMetres(lat1, lng1, lat2, lng2) * 0.99 > limitMetres;
 }
 
 // Whether the rounded distance is certainly at most `km` without the geodesic (the converse of
@@ -64,14 +69,7 @@ bool certainlyNearerThanKm(double lat1, double lng1, double lat2, double lng2, i
 {
     if (!std::isfinite(lat1) || !std::isfinite(lng1) || !std::isfinite(lat2) || !std::isfinite(lng2))
         return false;
-    const double limitMetres = (km + 0.5) * 1000.0;
-    constexpr double kMeanRadiusMetres = 6371008.8;
-    constexpr double kRadians = kPi / 180.0;
-    const double p1 = lat1 * kRadians, p2 = lat2 * kRadians;
-    const double sinLat = std::sin((p2 - p1) / 2), sinLng = std::sin((lng2 - lng1) * kRadians / 2);
-    const double h = sinLat * sinLat + std::cos(p1) * std::cos(p2) * sinLng * sinLng;
-    const double sphereMetres = 2 * kMeanRadiusMetres * std::asin(std::min(1.0, std::sqrt(h)));
-    return sphereMetres * 1.01 < limitMetres;
+    return sphereMetres(lat1, lng1, lat2, lng2) * 1.01 < (km + 0.5) * 1000.0;
 }
 
 // The cluster grid: 0.02° cells (2.2 km of latitude, more than the 1.5 km a merge can span).
