@@ -230,7 +230,8 @@ void TestHomeScreen::miniCalendarKeepsItsOwnMonth()
     QVERIFY(m_app->click("home_cal_prev"));
     QTRY_COMPARE(text("home_cal_title"), QStringLiteral("December 2025"));
     QCOMPARE(st->calendarYear(), 2025);
-    QCOMPARE(st->calendarTripsValue().value<CalendarTrips>().count(), 1);
+    // The journal's list of days follows a new catch on a worker.
+    QTRY_COMPARE(st->calendarTripsValue().value<CalendarTrips>().count(), 1);
     // The calendar is not narrowed by the trips screen's filter.
     m_app->services().tripFilters().setYearFilter(2024);
     m_app->settle(150);

@@ -102,13 +102,16 @@ void TestSpeciesStatsScreen::emptyWithoutSpecies()
     QVERIFY(m_app->findItem("species_stats_patterns")->isVisible());
     auto *st = m_app->findItem("speciesStatsScreen")->findChild<SpeciesStatsState *>();
     QVERIFY(st && st->hasCatches());
-    const QVariantMap months = st->charts().first().toMap();
-    QCOMPARE(months.value("total").toInt(), 1);
-    QCOMPARE(months.value("subtitle").toString(), QString::fromUtf8("Jun 2017 \u2013 May 2019"));
+    // The statistics follow a new catch on a worker.
+    QTRY_COMPARE(st->charts().first().toMap().value("total").toInt(), 1);
+    QCOMPARE(st->charts().first().toMap().value("subtitle").toString(), QString::fromUtf8("Jun 2017 \u2013 May 2019"));
+    // The statistics of the new catches have arrived (they follow on a worker): the chips stay.
+    m_app->settle(300);
     QVERIFY(shown(*m_app, "stats_month_year_2016"));
     QVERIFY(m_app->click("stats_month_year_2016"));
+    QTRY_COMPARE(st->monthYear(), 2016);
     QTRY_COMPARE(st->charts().first().toMap().value("total").toInt(), 1);
-    QCOMPARE(st->charts().first().toMap().value("subtitle").toString(), QString::fromUtf8("Jan 2015 \u2013 Dec 2016"));
+    QTRY_COMPARE(st->charts().first().toMap().value("subtitle").toString(), QString::fromUtf8("Jan 2015 \u2013 Dec 2016"));
     m_app->screenshot("species_stats_no_species_light_400x800");
 
     // The first catch with a species replaces the empty state.
