@@ -62,7 +62,10 @@ void SpeciesStatsState::refresh()
         m_cards.setCards({});
         m_speciesCount = m_catchCount = 0;
         m_hasCatches = false;
-        m_monthYears.clear();
+        if (!m_monthYears.isEmpty()) {
+            m_monthYears.clear();
+            Q_EMIT monthYearsChanged();
+        }
         m_topSpecies.clear();
         m_charts.clear();
         Q_EMIT statsChanged();
@@ -79,9 +82,13 @@ void SpeciesStatsState::refresh()
 
     const CatchCharts &charts = m_statistics->charts();
     m_hasCatches = charts.byHour.total > 0;
-    m_monthYears.clear();
+    QVariantList years;
     for (int year : charts.monthYears)
-        m_monthYears.append(year);
+        years.append(year);
+    if (years != m_monthYears) {
+        m_monthYears = years;
+        Q_EMIT monthYearsChanged();
+    }
     if (!charts.monthYears.contains(m_monthYear))
         m_monthYear = 0;
     const CatchChart perMonth =

@@ -31,7 +31,9 @@ class SpeciesStatsState : public QObject {
     Q_PROPERTY(bool hasCatches READ hasCatches NOTIFY statsChanged)
     // The month chart's year choices (newest first; none while the journal fits in one chart) and
     // the year shown (0: the months up to the newest catch).
-    Q_PROPERTY(QVariantList monthYears READ monthYears NOTIFY statsChanged)
+    // Told only when the years change: a new list would make the chips be made again, and a click
+    // on one while it is remade is lost.
+    Q_PROPERTY(QVariantList monthYears READ monthYears NOTIFY monthYearsChanged)
     Q_PROPERTY(int monthYear READ monthYear NOTIFY statsChanged)
     Q_PROPERTY(int speciesCount READ speciesCount NOTIFY statsChanged)
     Q_PROPERTY(int catchCount READ catchCount NOTIFY statsChanged)
@@ -72,6 +74,7 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void statsChanged();
+    void monthYearsChanged();
     void galleryRequested(QVariantMap start);
 
 private:
