@@ -98,8 +98,8 @@ void TestVenueDownload::downloadingTwiceKeepsOnePinEachAndTheUsersOwn()
     own.longitude = -8.35;
     blockingWait(db.savePoi(own));
 
-    blockingWait(saveVenuePackage(package, &venues, &db));
-    blockingWait(saveVenuePackage(package, &venues, &db));
+    blockingWait(saveVenuePackage(package, &venues, &db, nullptr));
+    blockingWait(saveVenuePackage(package, &venues, &db, nullptr));
 
     QCOMPARE(venues.venues().size(), 1);
     QVERIFY(venues.venues().first().isDownloaded);
