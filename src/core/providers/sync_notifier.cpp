@@ -79,7 +79,8 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier *catches, QString folder
         self->publish(self->m_state.copyWith(std::nullopt, event.total, event.processed, event.currentFile));
         Log::info(kTag, QStringLiteral("Sync progress: ") + QString::number(event.processed) + QLatin1Char('/') +
                             QString::number(event.total));
-        return true;
+        // A cancel asked for by a watcher of this very progress stops the run before the file.
+        return self && !self->m_cancelRequested;
     };
     std::optional<QString> failure;
     SyncReport report;

@@ -14,6 +14,19 @@ TripList::TripList(FishingTripNotifier &trips, CatchNotifier &catches, QObject *
     connect(m_notify, &QTimer::timeout, this, &TripList::notify);
     connect(&trips, &FishingTripNotifier::changed, this, &TripList::inputChanged);
     connect(&catches, &CatchNotifier::changed, this, &TripList::inputChanged);
+    connect(&trips, &FishingTripNotifier::loadedChanged, this, &TripList::journalReplaced);
+    connect(&catches, &CatchNotifier::loadedChanged, this, &TripList::journalReplaced);
+}
+
+void TripList::journalReplaced()
+{
+    // Another library's journal (or the end of its load): the trips of the one before must not
+    // linger while a worker computes the new list, so the next read computes it at once.
+    m_dirty = true;
+    m_hasValue = false;
+    ++m_generation;
+    m_notify->stop();
+    Q_EMIT changed();
 }
 
 void TripList::inputChanged()

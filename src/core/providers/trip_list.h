@@ -5,7 +5,8 @@
 //
 // Off the UI thread (setComputeOffThread, as the application runs): once it has a value, a change
 // is computed on a worker from copies of the two lists and `changed()` is sent when the new value
-// is in; a read meanwhile gives the previous value, and only the latest computation counts.
+// is in; a read meanwhile gives the previous value, and only the latest computation counts. When
+// the journal is replaced (another library, or its load finishing) the next read computes at once.
 
 #include <QList>
 #include <QObject>
@@ -30,6 +31,7 @@ Q_SIGNALS:
 
 private:
     void inputChanged();
+    void journalReplaced();
     void notify();
     FishingTripNotifier &m_trips;
     CatchNotifier &m_catches;

@@ -302,12 +302,13 @@ void TestShellImport::cancelKeepsWhatWasStored()
     QVERIFY2(startShell(app), qPrintable(app.errors()));
     app.resize(400, 800);
 
-    // "Cancel" on the progress view as soon as the first photo is stored.
+    // "Cancel" on the progress view as soon as the first photo is stored. The holder's list is
+    // current at once, while its `changed()` waits for the batch's commit: watch the progress.
     bool clicked = false;
     QObject watcher;
     PendingPhotoNotifier &pending = app.services().pendingPhotos();
-    connect(&pending, &JournalHolder::changed, &watcher, [&] {
-        if (!clicked && pending.photos().size() == 1)
+    connect(&app.services().sync(), &SyncNotifier::stateChanged, &watcher, [&] {
+        if (!clicked && app.services().sync().isSyncing() && pending.photos().size() == 1)
             clicked = app.click("sync_cancel");
     });
     QVERIFY(chooseImport(app, "import_folder"));
