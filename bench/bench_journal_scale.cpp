@@ -6,7 +6,10 @@
 // all written, and the UI thread's CPU time from saving one edited catch to every holder, derived
 // value and view having followed (target <= 16 ms).
 //
-//   bench_journal_scale [--work DIR] [--photos N]
+//   bench_journal_scale [--work DIR] [--photos N] [--trace-stalls MS]
+//
+// --trace-stalls prints every event the UI thread took longer than MS to deliver during the
+// import (receiver class and object name, event type), to find where a stall comes from.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -48,6 +51,34 @@ void runFor(int ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Times each top-level event delivery when asked to.
+class TracingApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+    qint64 traceAboveMs = -1;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (traceAboveMs < 0 || m_depth > 0)
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const QByteArray what = receiver ? QByteArray(receiver->metaObject()->className()) + " \""
+                                               + receiver->objectName().toUtf8() + '"'
+                                         : QByteArray("(none)");
+        const bool handled = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ms = clock.elapsed();
+        if (ms > traceAboveMs)
+            std::printf("  stall %lld ms: event %d to %s\n", static_cast<long long>(ms), type, what.constData());
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 const QByteArray kOpener = QByteArrayLiteral(R"(import QtQuick
 import Lunkerlog
 QtObject { function open(page) { return Pages.open(page, {}) } }
@@ -60,7 +91,7 @@ int main(int argc, char **argv)
     pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto option = [&](const QString &name, const QString &fallback) { return benchlib::optionValue(args, name, fallback); };
     QTemporaryDir temporary;
@@ -133,12 +164,14 @@ int main(int argc, char **argv)
     });
     probeClock.start();
     probe.start();
+    app.traceAboveMs = option(QStringLiteral("--trace-stalls"), QStringLiteral("-1")).toLongLong();
     QElapsedTimer importClock;
     importClock.start();
     blockingWait(services.sync().startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips()));
     const qint64 importMs = importClock.elapsed();
     runFor(300); // the last publication reaches the views
     probe.stop();
+    app.traceAboveMs = -1;
     std::sort(gaps.begin(), gaps.end());
     const double longest = gaps.isEmpty() ? 0 : (gaps.last() - 10000) / 1000.0;
     const double p99 = gaps.isEmpty() ? 0 : (gaps[qsizetype(double(gaps.size()) * 0.99)] - 10000) / 1000.0;

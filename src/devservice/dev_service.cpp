@@ -171,6 +171,15 @@ QString DevService::dataDir() const
     return m_config.dataDir;
 }
 
+bool DevService::publishNewerVersion(const QString &id)
+{
+    if (!m_context)
+        return false;
+    SQLite::Statement bump(m_context->db, "UPDATE venues SET version = COALESCE(version, 0) + 1 WHERE id = ?");
+    bump.bind(1, id.toStdString());
+    return bump.exec() == 1;
+}
+
 quint16 DevService::start()
 {
     if (m_server)

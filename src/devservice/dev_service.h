@@ -76,6 +76,9 @@ public:
     // "http://127.0.0.1:<port>" once started.
     QString baseUrl() const;
     QString dataDir() const;
+    // The catalogue publishes a newer version of venue `id` (for the tour, which shows what an
+    // update looks like on a library downloaded at the current version). False when unknown.
+    bool publishNewerVersion(const QString &id);
 
 private:
     void installRoutes();

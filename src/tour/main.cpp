@@ -4,8 +4,8 @@
 // Opens the real QML module offscreen on the library ROOT (created when missing), signed in
 // against the stand-in service running in this process, and writes one PNG per page, size and
 // theme, named <page>_<theme>_<w>x<h>.png, printing one line per page. The pages are the table
-// of tour_pages.cpp. Exit status: 0 when every page showed and QML printed no warning, 1
-// otherwise, 2 on a usage error.
+// of tour_pages.cpp. Exit status: 0 when every page showed (or was skipped for want of what the
+// library holds, said on its line) and QML printed no warning, 1 otherwise, 2 on a usage error.
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
@@ -172,7 +172,8 @@ int main(int argc, char *argv[])
         err << "lunkerlog-tour: the stand-in service did not start\n";
         return 1;
     }
-    const tour::TourSettings settings{library, service.baseUrl()};
+    const tour::TourSettings settings{library, service.baseUrl(),
+                                      [&service](const QString &id) { return service.publishNewerVersion(id); }};
 
     // Pages of one start share one application; starts in the table's order.
     QList<tour::Start> starts;
@@ -223,7 +224,10 @@ int main(int argc, char *argv[])
             }
             const int warnings = g_qmlWarnings - warningsBefore;
             warningsBefore = g_qmlWarnings;
-            if (!problem.isEmpty()) {
+            if (problem.startsWith(tour::kSkipped)) {
+                // What the library does not hold (the user's own pins, say) is not made up.
+                out << page->name << ": " << problem << "\n";
+            } else if (!problem.isEmpty()) {
                 failed = true;
                 out << page->name << ": FAILED: " << problem << "\n";
             } else {

@@ -19,6 +19,8 @@
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 
+#include <functional>
+
 namespace tour {
 
 // Where the application starts: the set-up wizard (no library root saved), the sign-in screen
@@ -41,10 +43,13 @@ private:
 struct TourSettings {
     QString library;    // the library ROOT
     QString serviceUrl; // the stand-in's base URL
+    // Makes the stand-in's catalogue publish a newer version of a venue (by id).
+    std::function<bool(const QString &)> publishNewerVersion;
 };
 
 class TourApp {
 public:
+    const TourSettings &settings() const { return m_settings; }
     // `signIn`: the secure store's values of a session (filled by the first shell start).
     TourApp(const TourSettings &settings, Start start, QHash<QString, QString> *signIn);
     ~TourApp();

@@ -478,11 +478,17 @@ std::function<QString(TourApp &)> venueProfile(ProfileView view)
     return [view](TourApp &app) {
         const std::optional<Venue> venue =
             profileVenue(app, view == ProfileView::pinSheet, view == ProfileView::updateStrip);
+        if (!venue && view == ProfileView::pinSheet)
+            return kSkipped + QStringLiteral("no library venue has pins");
         if (!venue) {
             return view == ProfileView::pinSheet      ? QStringLiteral("no library venue has pins")
                    : view == ProfileView::updateStrip ? QStringLiteral("no downloaded venue with a catalogue version")
                                                       : QStringLiteral("the library has no venues");
         }
+        // A library downloaded at the catalogue's current version has nothing to update: the
+        // tour's own stand-in publishes a newer version of the venue shown.
+        if (view == ProfileView::updateStrip && app.settings().publishNewerVersion)
+            app.settings().publishNewerVersion(venue->id);
         QQuickItem *page = app.openPage(QStringLiteral("screens/VenueProfileScreen.qml"),
                                         {{QStringLiteral("venue"), QVariant::fromValue(*venue)}});
         if (!page)

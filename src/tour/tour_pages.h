@@ -22,4 +22,7 @@ struct TourPage {
 
 const QList<TourPage> &tourPages();
 
+// A page's answer that starts with this is not a failure: the library holds nothing it could show.
+inline const QString kSkipped = QStringLiteral("skipped: ");
+
 } // namespace tour
