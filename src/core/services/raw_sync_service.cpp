@@ -362,10 +362,22 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
     Log::info(kTag, QStringLiteral("Found ") + QString::number(total) + QStringLiteral(" image files"));
 
     // Paths of the journal, the stored catch behind each, and the library files indexed by size.
-    QCoro::Task<QList<Catch>> readingCatches = m_db.getAllCatches();
-    QList<Catch> knownCatches = co_await readingCatches;
-    QCoro::Task<QList<PendingPhoto>> readingPending = m_db.getAllPendingPhotos();
-    const QList<PendingPhoto> storedPending = co_await readingPending;
+    // Loaded holders hold what the journal holds (every write goes through them): reading a large
+    // journal again would stall the thread that runs the sync.
+    QList<Catch> knownCatches;
+    if (run->catches && run->catches->isLoaded()) {
+        knownCatches = run->catches->catches();
+    } else {
+        QCoro::Task<QList<Catch>> readingCatches = m_db.getAllCatches();
+        knownCatches = co_await readingCatches;
+    }
+    QList<PendingPhoto> storedPending;
+    if (run->pending && run->pending->isLoaded()) {
+        storedPending = run->pending->photos();
+    } else {
+        QCoro::Task<QList<PendingPhoto>> readingPending = m_db.getAllPendingPhotos();
+        storedPending = co_await readingPending;
+    }
     QSet<QString> knownPaths;
     QHash<QString, qsizetype> catchOfPath;
     for (qsizetype i = 0; i < knownCatches.size(); ++i) {
@@ -503,7 +515,9 @@ QCoro::Task<void> RawSyncService::work(std::shared_ptr<Run> run, QString folder,
 
     // The catches of this folder, new or found stored, in group order: the trip phase walks their days.
     QList<Catch> runCatches;
-    const QList<PhotoGroup> groups = groupPhotosByProximity(importList);
+    // A geodesic per photo pair of a burst: thousands of photos take a while, so on a worker.
+    QFuture<QList<PhotoGroup>> grouping = QtConcurrent::run(&groupPhotosByProximity, importList);
+    const QList<PhotoGroup> groups = co_await grouping;
     for (const PhotoGroup &group : groups) {
         if (group.isEmpty() || !group.first().exif)
             continue;

@@ -89,12 +89,14 @@ AppPage {
         }
     }
 
+    // Counted, not listed: a refresh of the statistics (a few a second while an import runs)
+    // updates the charts in place instead of making them again.
     Repeater {
-        model: st.hasCatches ? st.charts : []
+        model: st.hasCatches ? st.charts.length : 0
         delegate: BarChart {
-            required property var modelData
+            required property int index
             Layout.fillWidth: true
-            chart: modelData
+            chart: st.charts[index] || ({})
         }
     }
 }

@@ -6,7 +6,8 @@ import Lunkerlog
 // SpeciesStatsState.charts: a title, a subtitle, the bars (upright with axis labels, or lying
 // with their names for `horizontal` charts) and a readout line that shows the bar under the
 // mouse, the tapped bar or the bar with keyboard focus (Left/Right or Up/Down move between bars);
-// otherwise the chart's summary. A chart without catches shows what is missing instead.
+// otherwise the chart's summary. A chart without catches shows what is missing instead. The bars
+// are counted, not listed, so a new chart map of the same shape updates them in place.
 AppCard {
     id: chartCard
     property var chart: ({})
@@ -129,11 +130,11 @@ AppCard {
 
         Repeater {
             id: barRepeater
-            model: upright.visible ? chartCard.bars : []
+            model: upright.visible ? chartCard.bars.length : 0
             delegate: Item {
                 id: barSlot
-                required property var modelData
                 required property int index
+                readonly property var modelData: chartCard.bars[index] || ({})
                 readonly property bool active: chartCard.shown === index
                 objectName: chartCard.objectName + "_bar_" + index
                 x: upright.axisWidth + index * upright.slot
@@ -214,11 +215,11 @@ AppCard {
         spacing: 6
         Repeater {
             id: rowRepeater
-            model: parent.visible ? chartCard.bars : []
+            model: parent.visible ? chartCard.bars.length : 0
             delegate: Item {
                 id: barRow
-                required property var modelData
                 required property int index
+                readonly property var modelData: chartCard.bars[index] || ({})
                 readonly property bool active: chartCard.shown === index
                 objectName: chartCard.objectName + "_bar_" + index
                 Layout.fillWidth: true
