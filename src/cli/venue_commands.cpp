@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/app_services.h"
+#include "venues/providers/trip_venue_filler.h"
 #include "utils/coro.h"
 #include "utils/terminal_text.h"
 
@@ -48,5 +49,26 @@ void syncPopularVenues(AppServices &services, const QString &countryCode, QTextS
     case Outcome::failed:
         throw std::runtime_error(("Popular venue sync failed — offline?: " + report.error).toStdString());
     }
+}
+
+void matchVenues(AppServices &services, bool dryRun, QTextStream &out)
+{
+    DayPositions days;
+    for (const Catch &c : services.catches().catches())
+        days[dayKey(c.date)].append({c.latitude, c.longitude});
+    const QList<FishingTrip> trips = services.trips().trips();
+    int withoutVenue = 0;
+    for (const FishingTrip &t : trips)
+        if ((!t.venueName || t.venueName->isEmpty()) && days.contains(dayKey(t.date)))
+            ++withoutVenue;
+    const QList<TripVenueFill> fills = tripVenueFills(trips, days, services.venueList().venues());
+    for (const TripVenueFill &fill : fills)
+        out << fill.day.toQDateTime().toString(QStringLiteral("yyyy-MM-dd")) << '\t' << clean(fill.venueName) << '\t'
+            << fill.catchCount << (fill.catchCount == 1 ? " catch\n" : " catches\n");
+    int written = 0;
+    if (!dryRun)
+        written = blockingWait(TripVenueFiller::applyFills(services.database(), services.trips(), fills));
+    out << withoutVenue << " trips without venue: " << (dryRun ? fills.size() : written)
+        << (dryRun ? " would get a venue (dry run, nothing changed)\n" : " got a venue\n");
 }
 } // namespace cli
