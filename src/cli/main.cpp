@@ -39,6 +39,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -242,6 +244,19 @@ void runDump(const Invocation &call, QTextStream &out)
         printRecord(out, "pendingPhoto", p.toJson());
 }
 
+// Lets the trip venue filler finish what the command's writes gave it to do.
+void waitForTripVenues(AppServices &services)
+{
+    TripVenueFiller &filler = services.tripVenues();
+    QEventLoop loop;
+    QObject::connect(&filler, &TripVenueFiller::idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &loop, [&] {
+        if (!filler.isBusy())
+            loop.quit();
+    });
+    loop.exec();
+}
+
 // "[=====>    ]  120/2000 IMG_0001.jpg", redrawn in place.
 void drawProgress(QTextStream &err, const SyncState &state)
 {
@@ -280,6 +295,8 @@ void runImport(const Invocation &call, QTextStream &out)
     }
     blockingWait(
         notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips(), call.recursive));
+    // The run's trips get their venue on the event loop's turns after the run stored them.
+    waitForTripVenues(services);
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
     // After an error too: what the run stored before it stays stored and is told (a run refused

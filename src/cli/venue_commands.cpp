@@ -1,5 +1,8 @@
 #include "venue_commands.h"
 
+#include <QMap>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/app_services.h"
@@ -70,5 +73,22 @@ void matchVenues(AppServices &services, bool dryRun, QTextStream &out)
         written = blockingWait(TripVenueFiller::applyFills(services.database(), services.trips(), fills));
     out << withoutVenue << " trips without venue: " << (dryRun ? fills.size() : written)
         << (dryRun ? " would get a venue (dry run, nothing changed)\n" : " got a venue\n");
+    // Why the others keep none, most common reason first.
+    const QList<Venue> &venues = services.venueList().venues();
+    const VenueSpatialIndex index(venues, kNearbyVenueKm);
+    QMap<QString, int> reasons;
+    for (const FishingTrip &t : trips) {
+        if ((t.venueName && !t.venueName->isEmpty()) || t.venueSetByHand || !days.contains(dayKey(t.date)))
+            continue;
+        const TripVenueMatch match = matchTripVenue(venues, days.value(dayKey(t.date)), &index);
+        if (!match.matched())
+            ++reasons[tripVenueReason(match)];
+    }
+    QList<QPair<int, QString>> counted;
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        counted.append({it.value(), it.key()});
+    std::stable_sort(counted.begin(), counted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[count, reason] : counted)
+        out << "  " << count << (count == 1 ? " trip: " : " trips: ") << reason << '\n';
 }
 } // namespace cli
