@@ -81,7 +81,9 @@ void matchVenues(AppServices &services, bool dryRun, QTextStream &out)
         if ((t.venueName && !t.venueName->isEmpty()) || t.venueSetByHand || !days.contains(dayKey(t.date)))
             continue;
         const TripVenueMatch match = matchTripVenue(venues, days.value(dayKey(t.date)), &index);
-        if (!match.matched())
+        if (match.outcome == TripVenueMatch::Outcome::SeveralVenues)
+            ++reasons[QStringLiteral("2 or more venues nearby")]; // one line, whatever the number
+        else if (!match.matched())
             ++reasons[tripVenueReason(match)];
     }
     QList<QPair<int, QString>> counted;
