@@ -144,13 +144,18 @@ void TestTripVenueFill::newCatchesFillTheirDay()
     blockingWait(app.catches().addCatch(catchAt(kRee, june3, "photos/d.jpg")));
     QVERIFY(graph.settled());
     QCOMPARE(tripOf(app, june3)->venueName, std::optional<QString>("Lough Ree"));
+    // A later catch of that day at the same venue brings the count up to date.
+    blockingWait(app.catches().addCatch(catchAt(kRee, june3.addSeconds(600), "photos/d2.jpg")));
+    QVERIFY(graph.settled());
+    QCOMPARE(tripOf(app, june3)->venueMatchedFrom, std::optional<int>(2));
 
-    // A catch far from every venue, added to the filled day, leaves the filled venue alone: only
-    // trips without venue are filled.
+    // A catch far from every venue, added to the filled day, leaves the found venue and its count
+    // alone: a venue once set is never taken away.
     blockingWait(app.catches().addCatch(catchAt({10, 10}, june1.addSeconds(7200), "photos/e.jpg")));
     QVERIFY(graph.settled());
     QCOMPARE(tripOf(app, june1)->venueName, std::optional<QString>("Lough Derg"));
-    QCOMPARE(log.messages("TripProvider").filter("Set venue").size(), 2);
+    QCOMPARE(tripOf(app, june1)->venueMatchedFrom, std::optional<int>(2));
+    QCOMPARE(log.messages("TripProvider").filter("Set venue").size(), 3);
 }
 
 void TestTripVenueFill::venueDownloadFillsOldTrips()

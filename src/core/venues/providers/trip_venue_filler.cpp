@@ -27,6 +27,12 @@ bool mayFill(const FishingTrip &trip)
     return !trip.id.isEmpty() && !hasVenue(trip) && !trip.venueSetByHand;
 }
 
+// A venue the journal found may have its count of catches brought up to date.
+bool mayRecount(const FishingTrip &trip, const QString &venueName)
+{
+    return !trip.id.isEmpty() && !trip.venueSetByHand && trip.venueMatchedFrom && trip.venueName == venueName;
+}
+
 bool samePosition(const GeoPosition &a, const GeoPosition &b)
 {
     const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
@@ -206,10 +212,14 @@ QCoro::Task<void> TripVenueFiller::fillMarkedDays()
             if (!at)
                 continue;
             const FishingTrip &trip = m_trips.trips()[*at];
-            if (!mayFill(trip))
+            const bool found = hasVenue(trip) && trip.venueMatchedFrom && !trip.venueSetByHand;
+            if (!mayFill(trip) && !found)
                 continue;
             const TripVenueMatch match = matchTripVenue(venues, m_days.value(day), &index);
-            if (match.matched())
+            // A day with a venue found before only has its count brought up to date, and only while
+            // its catches still point at that venue alone.
+            if (match.matched() && (!found || (match.venueName == *trip.venueName &&
+                                               match.catchCount != *trip.venueMatchedFrom)))
                 fills.append({trip.id, trip.date, match.venueName, match.catchCount});
         }
     }
@@ -285,7 +295,7 @@ QCoro::Task<int> TripVenueFiller::applyFills(DatabaseService &db, FishingTripNot
     for (const TripVenueFill &fill : fills) {
         const auto it = byId.constFind(fill.tripId);
         // The trip may have gone, or got a venue, while the match was made.
-        if (it == byId.constEnd() || !mayFill(current[*it]))
+        if (it == byId.constEnd() || !(mayFill(current[*it]) || mayRecount(current[*it], fill.venueName)))
             continue;
         FishingTrip trip = current[*it];
         trip.venueName = fill.venueName;
