@@ -15,6 +15,9 @@
 
 #include <cmath>
 
+// A venue once set is never taken away; a found one only has its count of catches brought up to
+// date when more catches of its day point at it alone.
+
 namespace {
 
 bool hasVenue(const FishingTrip &trip)

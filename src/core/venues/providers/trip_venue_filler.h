@@ -1,8 +1,7 @@
 #pragma once
 // TripVenueFiller: gives a trip without venue the venue its catches point at without doubt
 // (matchTripVenue), so the journal knows where each day was fished once it knows the waters.
-// A trip whose venue the user set or cleared is never touched; a venue once set is never taken
-// away (a found one only has its count of catches brought up to date when more catches point at it).
+// A trip whose venue the user set or cleared is never touched.
 //
 // What it looks at costs what changed: the days of the catches a change of the catch list
 // touched and the days of trips newly made are matched on the UI thread through the venue index
