@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
     options.secureStore = &secureStore;
     options.platform = &platform;
     options.settingsWaitForStart = true;
+    options.retryOwedWeather = true;
     AppServices services(options);
 
     QQmlApplicationEngine engine;

@@ -16,6 +16,10 @@
 //   lunkerlog-cli venues ROOT  list the library's venues: id, name, type, country, catches matched
 //   lunkerlog-cli venues-sync ROOT COUNTRY [--service URL]
 //                             download the popular venues of COUNTRY into the library's venue store
+//   lunkerlog-cli match-venues ROOT [--dry-run]
+//                             give every trip without venue the venue its catches point at without
+//                             doubt (as the app does after an import or a venue download); prints
+//                             each change and a summary; --dry-run changes nothing
 //   lunkerlog-cli export ROOT --format csv|gpx|kml|geojson [--out FILE] [SELECTION]
 //                             write the journal's catches (with their trip's venue and weather) as
 //                             CSV, GPX, KML or GeoJSON, to FILE or standard output
@@ -35,6 +39,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -238,6 +244,19 @@ void runDump(const Invocation &call, QTextStream &out)
         printRecord(out, "pendingPhoto", p.toJson());
 }
 
+// Lets the trip venue filler finish what the command's writes gave it to do.
+void waitForTripVenues(AppServices &services)
+{
+    TripVenueFiller &filler = services.tripVenues();
+    QEventLoop loop;
+    QObject::connect(&filler, &TripVenueFiller::idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &loop, [&] {
+        if (!filler.isBusy())
+            loop.quit();
+    });
+    loop.exec();
+}
+
 // "[=====>    ]  120/2000 IMG_0001.jpg", redrawn in place.
 void drawProgress(QTextStream &err, const SyncState &state)
 {
@@ -276,6 +295,8 @@ void runImport(const Invocation &call, QTextStream &out)
     }
     blockingWait(
         notifier.startSync(&services.catches(), folder, &services.pendingPhotos(), &services.trips(), call.recursive));
+    // The run's trips get their venue on the event loop's turns after the run stored them.
+    waitForTripVenues(services);
     if (tty && notifier.state().total > 0)
         err << '\n' << Qt::flush;
     // After an error too: what the run stored before it stays stored and is told (a run refused
@@ -309,6 +330,19 @@ void runVenuesSync(const Invocation &call, QTextStream &out)
     cli::syncPopularVenues(graph.services(), country, out);
 }
 
+void runMatchVenues(const Invocation &call, QTextStream &out)
+{
+    const QString root = checkedRoot(call.args.at(0), false);
+    const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
+    if (!QFileInfo(path).isFile())
+        throw CommandFailure{QStringLiteral("no journal database at ") + path};
+    Graph graph(call.serviceUrl);
+    graph.openLibrary(root);
+    graph.loadJournal();
+    blockingWait(graph.services().venueList().loadVenues());
+    cli::matchVenues(graph.services(), call.parser->isSet(QStringLiteral("dry-run")), out);
+}
+
 void runExport(const Invocation &call, QTextStream &out)
 {
     const QString root = checkedRoot(call.args.at(0), false);
@@ -337,6 +371,9 @@ const QList<Command> &commands()
         {"import", {"ROOT", "FOLDER"}, true, "sync the photos of FOLDER into the library at ROOT", runImport},
         {"venues", {"ROOT"}, false, "list the library's venues: id, name, type, country, catches matched", runVenues},
         {"venues-sync", {"ROOT", "COUNTRY"}, true, "download the popular venues of COUNTRY", runVenuesSync},
+        {"match-venues", {"ROOT"}, false, "give trips without venue the venue their catches point at", runMatchVenues,
+         {QCommandLineOption(QStringLiteral("dry-run"), QStringLiteral("match-venues: print the changes, make none."))},
+         QStringLiteral("match-venues ROOT [--dry-run]")},
         {"export", {"ROOT"}, false, "export the catches as CSV, GPX, KML or GeoJSON, or their photos without location",
          runExport, cli::exportOptions(), cli::exportSynopsis(), cli::exportUsageProblem},
         {"backup", {"ROOT", "DEST"}, false, "copy the library at ROOT into DEST (safe while the app runs)", runBackup},
@@ -396,7 +433,7 @@ int main(int argc, char *argv[])
             parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, dump, import, venues, venues-sync, export, backup or sun-moon"),
+                                 QStringLiteral("init, dump, import, venues, venues-sync, match-venues, export, backup or sun-moon"),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
     auto usageError = [&](const QString &why) {

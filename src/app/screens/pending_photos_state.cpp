@@ -41,6 +41,14 @@ void PendingPhotosState::setPendingPhotos(PendingPhotoNotifier *value)
     Q_EMIT countChanged();
 }
 
+void PendingPhotosState::setTrips(FishingTripNotifier *value)
+{
+    if (m_trips == value)
+        return;
+    m_trips = value;
+    Q_EMIT inputsChanged();
+}
+
 void PendingPhotosState::setCatches(CatchNotifier *value)
 {
     if (m_catches == value)
@@ -87,7 +95,8 @@ void PendingPhotosState::assign(const QString &id, double latitude, double longi
     }
     const Catch made = catchFromPendingPhoto(*photo, catchInputFromMap(input), {latitude, longitude}, DateTime::now());
     auto run = [](QPointer<PendingPhotosState> self, QPointer<CatchNotifier> catches,
-                  QPointer<PendingPhotoNotifier> pending, Catch c, QString photoId) -> QCoro::Task<void> {
+                  QPointer<PendingPhotoNotifier> pending, QPointer<FishingTripNotifier> trips, Catch c,
+                  QString photoId) -> QCoro::Task<void> {
         QString failure;
         try {
             if (!catches || !pending)
@@ -105,14 +114,23 @@ void PendingPhotosState::assign(const QString &id, double latitude, double longi
             Log::error(kTag, QStringLiteral("Could not place pending photo ") + photoId, e);
             failure = QStringLiteral("Could not save the catch");
         }
-        if (!self)
+        if (self) {
+            if (failure.isEmpty())
+                Q_EMIT self->assigned(photoId);
+            else
+                Q_EMIT self->assignFailed(photoId, failure);
+        }
+        if (!failure.isEmpty() || !trips)
             co_return;
-        if (failure.isEmpty())
-            Q_EMIT self->assigned(photoId);
-        else
-            Q_EMIT self->assignFailed(photoId, failure);
+        // The page may close meanwhile: the trip and its weather are the journal's, not the page's.
+        try {
+            QCoro::Task<FishingTrip> ensuring = trips->ensureTripWithWeather(c.date, c.latitude, c.longitude);
+            co_await ensuring;
+        } catch (const std::exception &e) {
+            Log::warn(kTag, QStringLiteral("No trip for the placed photo ") + photoId, e);
+        }
     };
-    QCoro::Task<void> running = run(QPointer<PendingPhotosState>(this), m_catches, m_pending, made, id);
+    QCoro::Task<void> running = run(QPointer<PendingPhotosState>(this), m_catches, m_pending, m_trips, made, id);
     startDetached(this, std::move(running));
 }
 

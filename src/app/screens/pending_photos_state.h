@@ -18,6 +18,7 @@
 #include "domain/catch_form.h"
 #include "models/pending_photo.h"
 #include "providers/catch_notifier.h"
+#include "providers/fishing_trip_notifier.h"
 #include "providers/pending_photo_list_model.h"
 #include "providers/pending_photo_notifier.h"
 
@@ -36,6 +37,8 @@ class PendingPhotosState : public QObject {
     // For the actions (the banner needs neither).
     Q_PROPERTY(CatchNotifier *catches READ catches WRITE setCatches NOTIFY inputsChanged)
     Q_PROPERTY(Prompts *prompts READ prompts WRITE setPrompts NOTIFY inputsChanged)
+    // The placed photo's day gets its trip, with the weather, as a synced day does.
+    Q_PROPERTY(FishingTripNotifier *trips READ trips WRITE setTrips NOTIFY inputsChanged)
 
     Q_PROPERTY(PendingPhotoListModel *photos READ photos NOTIFY inputsChanged) // roles photoId, imagePath, date
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -52,6 +55,8 @@ public:
     void setCatches(CatchNotifier *value);
     Prompts *prompts() const { return m_prompts; }
     void setPrompts(Prompts *value);
+    FishingTripNotifier *trips() const { return m_trips; }
+    void setTrips(FishingTripNotifier *value);
 
     PendingPhotoListModel *photos() const { return m_model.get(); }
     int count() const { return m_pending ? int(m_pending->photos().size()) : 0; }
@@ -63,7 +68,8 @@ public:
     // The photo's capture time, invalid when unknown (for the add-catch sheet).
     Q_INVOKABLE QDateTime photoDate(const QString &id) const;
     // Makes the catch from the add-catch sheet's input (a CatchInput map), then removes the photo
-    // from the pending list. Emits assigned(id) when done, assignFailed(id, message) when the catch
+    // from the pending list; then the day's trip is made (or found) and, without weather, gets the
+    // day's weather (a failure there only logs). Emits assigned(id) when the photo is placed, assignFailed(id, message) when the catch
     // was not stored (the journal's own message, or a fixed sentence), and the photo stays pending.
     Q_INVOKABLE void assign(const QString &id, double latitude, double longitude, const QVariantMap &input);
     // Asks "Delete pending photo?"; on "Delete" removes it from the list (the file stays).
@@ -81,5 +87,6 @@ private:
     QPointer<PendingPhotoNotifier> m_pending;
     QPointer<CatchNotifier> m_catches;
     QPointer<Prompts> m_prompts;
+    QPointer<FishingTripNotifier> m_trips;
     std::unique_ptr<PendingPhotoListModel> m_model;
 };

@@ -9,6 +9,7 @@
 #include "domain/spatial.h"
 #include "domain/trip_page.h"
 #include "domain/trip_texts.h"
+#include "domain/trip_venue_match.h"
 #include "domain/trip_weather.h"
 #include "exceptions/validation_exception.h"
 #include "utils/coro.h"
@@ -317,6 +318,21 @@ QString TripDetailState::venueBoxTitle() const
     return name.isEmpty() ? QStringLiteral("No venue set") : name;
 }
 
+QString TripDetailState::venueMatchedFromText() const
+{
+    if (!m_entry || venueName().isEmpty() || !m_entry->trip.venueMatchedFrom)
+        return {};
+    return matchedFromText(*m_entry->trip.venueMatchedFrom);
+}
+
+QString TripDetailState::venueReasonText() const
+{
+    if (!m_entry || !venueName().isEmpty() || m_entry->trip.venueSetByHand || !m_venues)
+        return {};
+    // One day's few catches against the venue list: cheap enough to read on each rebuild.
+    return tripVenueReason(matchTripVenue(m_venues->venues(), m_entry->catches));
+}
+
 bool TripDetailState::venueNotInLibrary() const
 {
     return !m_venue && !venueName().isEmpty();
@@ -545,6 +561,9 @@ QCoro::Task<void> TripDetailState::setVenueNameNow(QString name)
     if (!trips)
         co_return;
     stored.venueName = answer;
+    // The user's choice, a cleared venue too, is never replaced by one found from the catches.
+    stored.venueSetByHand = true;
+    stored.venueMatchedFrom.reset();
     QCoro::Task<void> updating = trips->updateTrip(stored);
     co_await updating;
 }

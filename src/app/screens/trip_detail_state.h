@@ -74,6 +74,11 @@ class TripDetailState : public QObject {
     Q_PROPERTY(QString venueTypeIcon READ venueTypeIconName NOTIFY changed)
     Q_PROPERTY(QString venueBoxTitle READ venueBoxTitle NOTIFY changed)    // name or "No venue set"
     Q_PROPERTY(bool venueNotInLibrary READ venueNotInLibrary NOTIFY changed)
+    // "Matched from 3 catches" while the venue is the one the journal found; "" otherwise.
+    Q_PROPERTY(QString venueMatchedFromText READ venueMatchedFromText NOTIFY changed)
+    // Why the journal found no venue for a trip without one ("2 venues nearby", "no venue within
+    // 10 km"); "" for a trip with a venue or one the user left without.
+    Q_PROPERTY(QString venueReasonText READ venueReasonText NOTIFY changed)
     Q_PROPERTY(QStringList libraryVenueNames READ libraryVenueNames NOTIFY changed) // sorted
     Q_PROPERTY(QString suggestedVenueName READ suggestedVenueName NOTIFY changed)   // nearest, or ""
     // The day shown (local midnight) and its catches as [{title, date}], for the Sun & Moon card.
@@ -132,6 +137,8 @@ public:
     QString venueTypeIconName() const;
     QString venueBoxTitle() const;
     bool venueNotInLibrary() const;
+    QString venueMatchedFromText() const;
+    QString venueReasonText() const;
     QStringList libraryVenueNames() const;
     QString suggestedVenueName() const;
     double latitude() const { return m_entry ? m_entry->trip.latitude : 0; }

@@ -6,6 +6,7 @@
 
 #include "services/preference_store.h"
 #include "services/secure_store.h"
+#include "utils/coro.h"
 #include "utils/log.h"
 
 namespace {
@@ -88,6 +89,21 @@ AppServices::AppServices(AppServicesOptions options, QObject *parent) : QObject(
     VenueDerivedState *derived = m_venueDerived.get();
     connect(catches, &JournalHolder::changed, derived, [catches, derived] { derived->setCatches(catches->catches()); });
     derived->setCatches(catches->catches());
+    m_tripVenues = std::make_unique<TripVenueFiller>(m_database, *m_trips, *m_catches, *m_venueList, *m_venueStore,
+                                                     *m_venueDerived);
+    if (m_options.retryOwedWeather) {
+        FishingTripNotifier *trips = m_trips.get();
+        auto retry = [](QPointer<FishingTripNotifier> holder) -> QCoro::Task<void> {
+            if (holder) {
+                QCoro::Task<int> asking = holder->retryDueWeather();
+                co_await asking;
+            }
+        };
+        connect(trips, &JournalHolder::loadedChanged, trips, [trips, retry] {
+            if (trips->isLoaded())
+                startDetached(trips, retry(QPointer<FishingTripNotifier>(trips)));
+        });
+    }
 
     m_imports = std::make_unique<ImportActions>(importRefs(), *m_options.platform, *m_prompts);
     m_imports->setLocationPicks(m_locationPicks.get());
@@ -107,6 +123,7 @@ AppServices::~AppServices()
     m_updateCheck.reset();
     m_sharedBrowser.reset();
     m_viewport.reset();
+    m_tripVenues.reset();
     m_venueDerived.reset();
     m_statistics.reset();
     m_sync.reset();

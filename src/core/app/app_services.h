@@ -40,6 +40,7 @@
 #include "venues/providers/venue_list_notifier.h"
 #include "venues/providers/shared_venue_browser.h"
 #include "venues/providers/venue_catch_filter_state.h"
+#include "venues/providers/trip_venue_filler.h"
 #include "venues/providers/venue_derived_state.h"
 #include "venues/providers/venue_filter_state.h"
 #include "venues/providers/venue_update_check.h"
@@ -62,6 +63,9 @@ struct AppServicesOptions {
     bool settingsWaitForStart = false;
     // Gives the preference store to the settings holder; replaces the two choices above.
     SettingsNotifier::StoreSource storeSource;
+    // Once the trips of a library are read, ask again for the weather a failed request still owes
+    // (the app; tools leave the network alone).
+    bool retryOwedWeather = false;
 };
 
 class AppServices : public QObject {
@@ -116,6 +120,8 @@ public:
     VenueCatchFilterState &venueCatchFilters() { return *m_venueCatchFilters; }
     // Fed from the catch holder.
     VenueDerivedState &venueDerived() { return *m_venueDerived; }
+    // Gives trips without venue the venue their catches point at.
+    TripVenueFiller &tripVenues() { return *m_tripVenues; }
     // Emptied whenever the library root changes.
     ViewportVenuesNotifier &viewportVenues() { return *m_viewport; }
     // Made when first used (its first page is a request), then follows the home country.
@@ -168,6 +174,7 @@ private:
     std::unique_ptr<VenueFilterState> m_venueFilters;
     std::unique_ptr<VenueCatchFilterState> m_venueCatchFilters;
     std::unique_ptr<VenueDerivedState> m_venueDerived;
+    std::unique_ptr<TripVenueFiller> m_tripVenues;
     std::unique_ptr<ViewportVenuesNotifier> m_viewport;
     std::unique_ptr<SharedVenueBrowser> m_sharedBrowser;
     std::unique_ptr<VenueUpdateCheck> m_updateCheck;

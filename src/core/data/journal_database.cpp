@@ -102,7 +102,8 @@ const JournalTable &JournalDatabase::trips()
          col("conditions", "TEXT", false), col("wind_speed_kmh", "REAL", false),
          col("wind_direction_degrees", "REAL", false), col("pressure_hpa", "REAL", false),
          col("humidity_percent", "REAL", false), col("precipitation_mm", "REAL", false),
-         col("venue_name", "TEXT", false)},
+         col("venue_name", "TEXT", false), col("venue_set_by_hand", "INTEGER", true, "0"),
+         col("venue_matched_from", "INTEGER", false), col("weather_retry_due", "INTEGER", true, "0")},
         QStringLiteral("id")};
     return t;
 }
@@ -201,19 +202,36 @@ void JournalDatabase::open()
                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                  kBusyTimeoutMs);
     const int version = db->execAndGet("PRAGMA user_version").getInt();
-    if (version != 0 && version != schemaVersion)
+    if (version != 0 && version != 1 && version != schemaVersion)
         throw JournalDataError(
             QStringLiteral("Unsupported journal schema version %1 in %2 (expected %3)")
                 .arg(QString::number(version), m_path, QString::number(schemaVersion)));
     m_db = std::move(db);
-    if (version == 0) {
+    if (version == 0 || version == 1) {
         try {
-            createSchema();
+            if (version == 0)
+                createSchema();
+            else
+                upgradeFromVersion1();
         } catch (...) {
             m_db.reset();
             throw;
         }
     }
+}
+
+void JournalDatabase::upgradeFromVersion1()
+{
+    // Version 2 keeps, per trip, whether the user chose the venue, how many catches a venue found
+    // by the journal came from, and whether a weather request is owed after a network failure.
+    transaction([this] {
+        m_db->exec("ALTER TABLE trips ADD COLUMN venue_set_by_hand INTEGER NOT NULL DEFAULT 0");
+        m_db->exec("ALTER TABLE trips ADD COLUMN venue_matched_from INTEGER NULL");
+        m_db->exec("ALTER TABLE trips ADD COLUMN weather_retry_due INTEGER NOT NULL DEFAULT 0");
+        m_db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+    });
+    Log::info(QStringLiteral("JournalDatabase"),
+              QStringLiteral("Upgraded the journal from version 1 to %1: %2").arg(schemaVersion).arg(m_path));
 }
 
 void JournalDatabase::createSchema()

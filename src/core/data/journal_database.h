@@ -63,7 +63,7 @@ public:
 
 class JournalDatabase {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2; // version 1 files are upgraded when opened
     // How long a write waits for another connection's lock (a backup copying the file, a second
     // process) before it fails with "database is locked".
     static constexpr int kBusyTimeoutMs = 5000;
@@ -135,6 +135,7 @@ private:
     void commitBatch();
     void throwIfBatchFailed() const;
     void createSchema();
+    void upgradeFromVersion1();
 
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;

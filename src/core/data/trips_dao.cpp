@@ -8,7 +8,9 @@ JournalRow tripToCompanion(const FishingTrip &t)
     return {{t.id, t.date.toEpochSeconds(), normalizeDate(t.date).toEpochSeconds(), t.latitude, t.longitude,
              value(t.temperatureHighCelsius), value(t.temperatureLowCelsius), weatherCode, value(t.conditions),
              value(t.windSpeedKmh), value(t.windDirectionDegrees), value(t.pressureHpa), value(t.humidityPercent),
-             value(t.precipitationMm), value(t.venueName)}};
+             value(t.precipitationMm), value(t.venueName), qint64(t.venueSetByHand ? 1 : 0),
+             t.venueMatchedFrom ? SqlValue(qint64(*t.venueMatchedFrom)) : SqlValue(std::monostate{}),
+             qint64(t.weatherRetryDue ? 1 : 0)}};
 }
 
 FishingTrip tripFromRow(const JournalRow &row)
@@ -29,6 +31,10 @@ FishingTrip tripFromRow(const JournalRow &row)
     t.humidityPercent = optionalReal(row, 12);
     t.precipitationMm = optionalReal(row, 13);
     t.venueName = optionalText(row, 14);
+    t.venueSetByHand = optionalInteger(row, 15).value_or(0) != 0;
+    if (const auto matched = optionalInteger(row, 16))
+        t.venueMatchedFrom = int(*matched);
+    t.weatherRetryDue = optionalInteger(row, 17).value_or(0) != 0;
     return t;
 }
 

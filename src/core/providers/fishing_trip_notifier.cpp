@@ -3,9 +3,11 @@
 #include "services/database_service.h"
 #include "utils/log.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 WeatherSource weatherSourceFor(const WeatherService *service)
 {
@@ -81,6 +83,23 @@ QCoro::Task<void> FishingTripNotifier::updateTrip(FishingTrip trip)
     updateTripInState(trip);
 }
 
+QCoro::Task<void> FishingTripNotifier::updateTrips(QList<FishingTrip> trips)
+{
+    for (FishingTrip &trip : trips) {
+        QCoro::Task<void> saving = m_db.saveTrip(trip);
+        co_await saving;
+    }
+    QHash<QString, qsizetype> byId;
+    for (qsizetype i = 0; i < trips.size(); ++i)
+        byId.insert(trips[i].id, i);
+    for (qsizetype i = 0; i < m_trips.size(); ++i) {
+        const auto it = byId.constFind(m_trips.at(i).id);
+        if (it != byId.constEnd())
+            m_trips[i] = trips[*it];
+    }
+    announce();
+}
+
 QCoro::Task<void> FishingTripNotifier::removeTrip(QString id)
 {
     QCoro::Task<void> deleting = m_db.deleteTrip(id);
@@ -128,6 +147,17 @@ QCoro::Task<FishingTrip> FishingTripNotifier::fetchWeatherForTrip(FishingTrip tr
     }
     if (!weather) {
         Log::warn(tag, QStringLiteral("No weather data for trip ") + logDateText(trip.date));
+        // The weather fields stay as they were; the stored trip only owes a request.
+        if (self && !trip.id.isEmpty()) {
+            const auto it = std::find_if(m_trips.cbegin(), m_trips.cend(),
+                                         [&](const FishingTrip &t) { return t.id == trip.id; });
+            if (it != m_trips.cend() && !it->weatherRetryDue) {
+                FishingTrip owed = *it;
+                owed.weatherRetryDue = true;
+                QCoro::Task<void> marking = updateTrip(owed);
+                co_await marking;
+            }
+        }
         co_return trip;
     }
     if (!self)
@@ -153,8 +183,55 @@ QCoro::Task<FishingTrip> FishingTripNotifier::fetchWeatherForTrip(FishingTrip tr
     current.pressureHpa = weather->pressureHpa;
     current.humidityPercent = weather->humidityPercent;
     current.precipitationMm = weather->precipitationMm;
+    current.weatherRetryDue = false;
     QCoro::Task<void> updating = updateTrip(current);
     co_await updating;
     Log::info(tag, QStringLiteral("Weather fetched for trip ") + logDateText(current.date));
     co_return current;
+}
+
+QCoro::Task<FishingTrip> FishingTripNotifier::ensureTripWithWeather(DateTime date, double latitude, double longitude)
+{
+    QCoro::Task<FishingTrip> ensuring = ensureTripForDate(date, latitude, longitude);
+    FishingTrip trip = co_await ensuring;
+    if (trip.temperatureHighCelsius || trip.temperatureLowCelsius || trip.weatherCode || trip.conditions)
+        co_return trip;
+    QCoro::Task<FishingTrip> fetching = fetchWeatherForTrip(trip);
+    co_return co_await fetching;
+}
+
+QCoro::Task<int> FishingTripNotifier::retryDueWeather()
+{
+    const std::optional<QString> root = m_db.root();
+    if (!isLoaded() || (m_retried && m_retriedRoot == root))
+        co_return 0;
+    m_retried = true;
+    m_retriedRoot = root;
+    QList<FishingTrip> due;
+    for (const FishingTrip &trip : std::as_const(m_trips))
+        if (trip.weatherRetryDue)
+            due.append(trip);
+    if (due.isEmpty())
+        co_return 0;
+    Log::info(kTag, QStringLiteral("Asking again for the weather of %1 trips").arg(due.size()));
+    QPointer<FishingTripNotifier> self(this);
+    int fetched = 0;
+    constexpr qsizetype kBatch = 5;
+    for (qsizetype start = 0; start < due.size(); start += kBatch) {
+        std::vector<QCoro::Task<FishingTrip>> batch;
+        for (qsizetype k = start; k < std::min(start + kBatch, due.size()); ++k)
+            batch.push_back(fetchWeatherForTrip(due[k]));
+        for (QCoro::Task<FishingTrip> &fetching : batch) {
+            try {
+                const FishingTrip got = co_await fetching;
+                if (got.temperatureHighCelsius || got.temperatureLowCelsius || got.weatherCode || got.conditions)
+                    ++fetched;
+            } catch (const std::exception &e) {
+                Log::warn(kTag, QStringLiteral("Could not store the weather of a trip"), e);
+            }
+        }
+        if (!self)
+            co_return fetched;
+    }
+    co_return fetched;
 }

@@ -37,13 +37,25 @@ public:
     void addTripToState(const FishingTrip &trip);
     QCoro::Task<void> addTrip(FishingTrip trip);
     QCoro::Task<void> updateTrip(FishingTrip trip);
+    // updateTrip for several trips, published once.
+    QCoro::Task<void> updateTrips(QList<FishingTrip> trips);
     void updateTripInState(const FishingTrip &trip);
     QCoro::Task<void> removeTrip(QString id);
-    // Gives the trip as stored (with the weather when there was some).
+    // Gives the trip as stored (with the weather when there was some). A stored trip that got no
+    // weather is marked to be asked again at the next start (weatherRetryDue); one that got its
+    // weather loses the mark.
     QCoro::Task<FishingTrip> fetchWeatherForTrip(FishingTrip trip);
+    // The trip of the day of a catch made by hand or placed from the pending photos, with its
+    // weather fetched as a folder sync fetches it when it has none.
+    QCoro::Task<FishingTrip> ensureTripWithWeather(DateTime date, double latitude, double longitude);
+    // Asks again, five at a time, for the weather of the trips marked after a failed request;
+    // once per library and run (the first call after the trips of a library were loaded).
+    QCoro::Task<int> retryDueWeather();
 
 private:
     void publish(QList<FishingTrip> next);
     QList<FishingTrip> m_trips;
     WeatherSource m_weather;
+    std::optional<QString> m_retriedRoot; // the library whose owed weather was asked again
+    bool m_retried = false;
 };

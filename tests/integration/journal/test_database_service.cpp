@@ -131,7 +131,7 @@ void TestDatabaseService::configureFailuresPropagate()
     } catch (const JournalDataError &e) {
         message = QString::fromUtf8(e.what());
     }
-    QCOMPARE(message, "Unsupported journal schema version 7 in " + other + "/Lunkerlog/journal.db (expected 1)");
+    QCOMPARE(message, "Unsupported journal schema version 7 in " + other + "/Lunkerlog/journal.db (expected 2)");
 }
 
 void TestDatabaseService::catchValidation_data()

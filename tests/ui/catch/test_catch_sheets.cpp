@@ -22,6 +22,7 @@ using testsupport::AppFixture;
 
 namespace {
 const QString kPendingPath = QStringLiteral("photos/pending/p1.jpg");
+const QByteArray kWeather = R"({"temperatureHighCelsius":18.5,"temperatureLowCelsius":9.0,"weatherCode":3})";
 
 bool stackIdle(AppFixture &app)
 {
@@ -184,6 +185,10 @@ private Q_SLOTS:
 void TestCatchSheets::placingAPendingPhotoMakesACatch()
 {
     AppFixture app({.savedRoot = true, .signedIn = true});
+    app.server.setHandler([](const testsupport::RecordedRequest &request) {
+        return request.path == "/api/weather" ? testsupport::CannedReply{200, kWeather}
+                                               : testsupport::CannedReply{404, "{}"};
+    });
     QVERIFY2(startShell(app), qPrintable(app.errors()));
     app.resize(400, 800);
     addPending(app, std::nullopt);
@@ -246,6 +251,10 @@ void TestCatchSheets::placingAPendingPhotoMakesACatch()
     QVERIFY(made.date.toQDateTime() >= before.toQDateTime().addSecs(-1));
     QVERIFY(made.date.toQDateTime() <= QDateTime::currentDateTime().addSecs(1));
     QVERIFY(QFile::exists(QDir(app.rootPath()).filePath(QStringLiteral("Lunkerlog/") + kPendingPath)));
+    // The day gets its trip, with the weather, as a synced day does: no "Fetch Weather" needed.
+    QTRY_COMPARE(app.services().trips().trips().size(), 1);
+    QTRY_COMPARE(app.services().trips().trips().first().weatherCode, std::optional<int>(3));
+    QCOMPARE(app.services().trips().trips().first().date, normalizeDate(made.date));
 }
 
 // The journal refuses a catch of 99999 kg: the sheet stays open with every field as typed and

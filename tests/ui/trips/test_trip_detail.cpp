@@ -141,6 +141,7 @@ private Q_SLOTS:
     void stepsThroughTheTripsWithoutVenue();
     void weatherEditKeepsWhatWasNotTouched();
     void venuePickerSetsAndClears();
+    void aVenueFoundFromTheCatchesSaysSo();
     void venuePickerDownloadsANearbyVenue();
     void deletingACatchAndUndo();
     void deletingAPlaceholderDayAndUndo();
@@ -344,6 +345,7 @@ void TestTripDetail::venuePickerSetsAndClears()
     QVERIFY(app.click("venue_picker_name_Lough Derg"));
     QTRY_VERIFY(st->venueMatched());
     QCOMPARE(st->venueName(), QStringLiteral("Lough Derg"));
+    QVERIFY(app.services().trips().getTripByDateFromState(DateTime::local(2025, 5, 14))->venueSetByHand);
 
     // The current venue again changes nothing; "No venue" clears it.
     LogCapture log;
@@ -364,6 +366,46 @@ void TestTripDetail::venuePickerSetsAndClears()
     QTRY_VERIFY(sheet->property("opened").toBool());
     app.findItem("venue_picker_filter")->setProperty("text", "");
     QTRY_VERIFY(!shown(app, "venue_picker_name_Lough Derg"));
+}
+
+// A day between two library venues says why it has none; once one venue is gone and the day gets
+// its trip, the journal sets the venue and says it came from the catches, until the user changes it.
+void TestTripDetail::aVenueFoundFromTheCatchesSaysSo()
+{
+    AppFixture app({.savedRoot = true, .signedIn = true});
+    QVERIFY2(start(app, 400), qPrintable(app.errors()));
+    Venue bay = derg();
+    bay.id = QStringLiteral("bay");
+    bay.name = QStringLiteral("Derg Bay");
+    bay.latitude = 53.0;
+    bay.longitude = -7.95; // 3 km from May 12's catch, as Lough Derg is
+    bay.boundaryPoints.reset();
+    blockingWait(app.services().venueList().upsertVenue(bay));
+    QVERIFY(app.click("trips_no_venue"));
+    QVERIFY(pageSettled(app));
+    TripDetailState *st = pageState(app);
+    QCOMPARE(st->title(), QStringLiteral("May 12, 2025"));
+    QCOMPARE(textOf(app, "trip_venue_title"), QStringLiteral("No venue set"));
+    QCOMPARE(textOf(app, "trip_venue_subtitle_line"), QStringLiteral("2 venues nearby"));
+    QVERIFY(!shown(app, "trip_venue_matched_from"));
+    app.screenshot("trip_detail_venue_reason_light_400x800");
+
+    blockingWait(app.services().venueList().deleteVenue(bay.name));
+    const DateTime may12 = DateTime::local(2025, 5, 12);
+    blockingWait(app.services().trips().ensureTripForDate(may12, 53.0, -8.0));
+    QTRY_COMPARE(textOf(app, "trip_venue_title"), QStringLiteral("Lough Derg"));
+    QCOMPARE(textOf(app, "trip_venue_matched_from"), QStringLiteral("Matched from 1 catch"));
+    app.screenshot("trip_detail_venue_matched_light_400x800");
+
+    // Cleared by hand: no venue, no reason, and the journal leaves it so.
+    blockingWait(st->setVenueNameNow(QString()));
+    QTRY_COMPARE(textOf(app, "trip_venue_title"), QStringLiteral("No venue set"));
+    QVERIFY(!shown(app, "trip_venue_subtitle_line") && !shown(app, "trip_venue_matched_from"));
+    QVERIFY(app.services().trips().getTripByDateFromState(may12)->venueSetByHand);
+    blockingWait(app.services().venueList().upsertVenue(bay));
+    blockingWait(app.services().venueList().deleteVenue(bay.name));
+    QTRY_VERIFY(!app.services().tripVenues().isBusy());
+    QVERIFY(!app.services().trips().getTripByDateFromState(may12)->venueName);
 }
 
 // The catalogue's venues near the trip that the library lacks are offered, saved when tapped and

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void init();
     void freshSchema();
     void refusesOtherSchemaVersions();
+    void upgradesVersion1();
     void migrationMarker();
     void catchRoundTrip();
     void tripDaysAndUpserts();
@@ -90,7 +91,7 @@ void TestJournalDatabase::freshSchema()
 {
     auto db = JournalDatabase::forPath(dbPath());
     QVERIFY(!QFile::exists(dbPath())); // opened on first use
-    QCOMPARE(db->connection().execAndGet("PRAGMA user_version").getInt(), 1);
+    QCOMPARE(db->connection().execAndGet("PRAGMA user_version").getInt(), 2);
 
     QStringList entries;
     {
@@ -109,7 +110,8 @@ void TestJournalDatabase::freshSchema()
                  "NULL, latitude REAL NOT NULL, longitude REAL NOT NULL, temperature_high_celsius REAL NULL, "
                  "temperature_low_celsius REAL NULL, weather_code INTEGER NULL, conditions TEXT NULL, wind_speed_kmh REAL "
                  "NULL, wind_direction_degrees REAL NULL, pressure_hpa REAL NULL, humidity_percent REAL NULL, "
-                 "precipitation_mm REAL NULL, venue_name TEXT NULL, PRIMARY KEY (id))",
+                 "precipitation_mm REAL NULL, venue_name TEXT NULL, venue_set_by_hand INTEGER NOT NULL DEFAULT 0, "
+                 "venue_matched_from INTEGER NULL, weather_retry_due INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))",
                  "table pois: CREATE TABLE pois (id TEXT NOT NULL, venue_name TEXT NOT NULL, type TEXT NOT NULL, label "
                  "TEXT NULL, tags_json TEXT NOT NULL DEFAULT '[]', latitude REAL NOT NULL, longitude REAL NOT NULL, "
                  "created_at INTEGER NOT NULL, PRIMARY KEY (id))",
@@ -125,7 +127,7 @@ void TestJournalDatabase::freshSchema()
     // Ordinary rowid tables.
     QCOMPARE(scalarText(*db, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%WITHOUT ROWID%'"), QStringLiteral("0"));
 
-    // Reopening a version-1 file keeps it as it is.
+    // Reopening a current file keeps it as it is.
     db->close();
     auto again = JournalDatabase::forPath(dbPath());
     QCOMPARE(again->catchesDao().getAll().size(), 0);
@@ -136,11 +138,44 @@ void TestJournalDatabase::refusesOtherSchemaVersions()
 {
     {
         SQLite::Database raw(dbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        raw.exec("PRAGMA user_version = 2");
+        raw.exec("PRAGMA user_version = 3");
     }
     auto db = JournalDatabase::forPath(dbPath());
     QVERIFY_THROWS_EXCEPTION(JournalDataError, db->getMigrationState());
     QVERIFY_THROWS_EXCEPTION(JournalDataError, db->catchesDao().getAll());
+}
+
+void TestJournalDatabase::upgradesVersion1()
+{
+    {
+        // A journal written before trips kept their venue and weather bookkeeping.
+        SQLite::Database raw(dbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE trips (id TEXT NOT NULL, date INTEGER NOT NULL, normalized_date INTEGER NOT NULL, "
+                 "latitude REAL NOT NULL, longitude REAL NOT NULL, temperature_high_celsius REAL NULL, "
+                 "temperature_low_celsius REAL NULL, weather_code INTEGER NULL, conditions TEXT NULL, "
+                 "wind_speed_kmh REAL NULL, wind_direction_degrees REAL NULL, pressure_hpa REAL NULL, "
+                 "humidity_percent REAL NULL, precipitation_mm REAL NULL, venue_name TEXT NULL, PRIMARY KEY (id))");
+        raw.exec("INSERT INTO trips (id, date, normalized_date, latitude, longitude, venue_name) "
+                 "VALUES ('t1', 1716000000, 1715990400, 53.5, -7.9, 'Lough Ree')");
+        raw.exec("PRAGMA user_version = 1");
+    }
+    auto db = JournalDatabase::forPath(dbPath());
+    const QList<FishingTrip> trips = db->tripsDao().getAll();
+    QCOMPARE(trips.size(), 1);
+    QCOMPARE(trips[0].venueName, std::optional<QString>("Lough Ree"));
+    QVERIFY(!trips[0].venueSetByHand);
+    QVERIFY(!trips[0].venueMatchedFrom);
+    QVERIFY(!trips[0].weatherRetryDue);
+    QCOMPARE(db->connection().execAndGet("PRAGMA user_version").getInt(), 2);
+
+    FishingTrip t = trips[0];
+    t.venueSetByHand = true;
+    t.venueMatchedFrom = 3;
+    t.weatherRetryDue = true;
+    db->tripsDao().upsert(t);
+    db->close();
+    auto again = JournalDatabase::forPath(dbPath());
+    QCOMPARE(again->tripsDao().getAll(), QList<FishingTrip>{t});
 }
 
 void TestJournalDatabase::migrationMarker()

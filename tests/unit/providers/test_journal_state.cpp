@@ -116,6 +116,7 @@ private Q_SLOTS:
     void ensureTripForDateReusesTheDay();
     void ensureTripForDateFindsStoredTrip();
     void fetchWeatherStoresOrLeavesTrip();
+    void owedWeatherIsAskedAgainOncePerRun();
     void fetchWeatherKeepsEditsMadeWhileWaiting();
     void failedLoadIsLoggedAfterStartReturned();
     void detachedTaskFailureIsLogged();
@@ -332,6 +333,46 @@ void TestJournalState::fetchWeatherStoresOrLeavesTrip()
     QCOMPARE(trips.trips().at(0).weatherCode, std::optional<int>(3));
     QCOMPARE(asked.size(), 2);
     QVERIFY(log.contains(LogLevel::Info, "TripProvider", "Weather fetched for trip 2024-05-18 00:00:00.000"));
+}
+
+// A fetch that gets nothing marks the stored trip; the next run asks again for the marked trips
+// only, once, and a trip that gets its weather loses the mark.
+void TestJournalState::owedWeatherIsAskedAgainOncePerRun()
+{
+    std::optional<WeatherData> answer;
+    QList<DateTime> asked;
+    const auto source = [&](DateTime date, double, double) -> QCoro::Task<std::optional<WeatherData>> {
+        asked << date;
+        const std::optional<WeatherData> copy = answer; // GCC 12 moves a captured reference on co_return
+        co_return copy;
+    };
+    {
+        FishingTripNotifier first(*m_db, source);
+        for (int day : {1, 2, 3})
+            blockingWait(first.ensureTripForDate(DateTime::local(2024, 6, day, 7), 53, -6));
+        for (int day : {1, 2})
+            blockingWait(first.fetchWeatherForTrip(*first.getTripByDateFromState(DateTime::local(2024, 6, day))));
+        QCOMPARE(first.getTripByDateFromState(DateTime::local(2024, 6, 1))->weatherRetryDue, true);
+        QCOMPARE(first.getTripByDateFromState(DateTime::local(2024, 6, 3))->weatherRetryDue, false);
+        QVERIFY(!first.getTripByDateFromState(DateTime::local(2024, 6, 1))->conditions);
+    }
+    asked.clear();
+    WeatherData w;
+    w.weatherCode = 3;
+    w.conditions = QStringLiteral("Overcast");
+    answer = w;
+    FishingTripNotifier next(*m_db, source);
+    QCOMPARE(blockingWait(next.retryDueWeather()), 0); // not loaded yet: nothing to go by
+    next.startLoad();
+    QTRY_VERIFY(next.isLoaded());
+    QCOMPARE(blockingWait(next.retryDueWeather()), 2);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(blockingWait(next.retryDueWeather()), 0); // once per run
+    QCOMPARE(asked.size(), 2);
+    for (const FishingTrip &t : blockingWait(m_db->getAllTrips()))
+        QVERIFY(!t.weatherRetryDue);
+    QCOMPARE(next.getTripByDateFromState(DateTime::local(2024, 6, 2))->conditions, std::optional<QString>("Overcast"));
+    QVERIFY(!next.getTripByDateFromState(DateTime::local(2024, 6, 3))->conditions); // never owed, never asked
 }
 
 void TestJournalState::fetchWeatherKeepsEditsMadeWhileWaiting()

@@ -25,6 +25,7 @@ AppPage {
         pendingPhotos: page.photoSource
         catches: Catches
         prompts: Prompts
+        trips: Trips
     }
 
     // Picker, then sheet, then the catch; nothing is stored unless both give a value.

@@ -48,6 +48,12 @@ void VenueDerivedState::ensureIndices()
     m_nearbyIndex = std::make_unique<VenueSpatialIndex>(m_venueSnapshot, kNearbyVenueKm);
 }
 
+const VenueSpatialIndex &VenueDerivedState::nearbyVenueIndex()
+{
+    ensureIndices();
+    return *m_nearbyIndex;
+}
+
 VenueDerivedState::Match VenueDerivedState::matchPosition(double latitude, double longitude)
 {
     ensureIndices();
@@ -292,6 +298,7 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
         }
     }
 
+    const QList<Catch> removedCatches = removed > 0 ? m_catches.mid(from, removed) : QList<Catch>();
     m_catches = next;
     m_nearby.erase(m_nearby.begin() + from, m_nearby.begin() + end);
     m_nearby.insert(m_nearby.begin() + from, size_t(inserted), 0);
@@ -338,6 +345,8 @@ void VenueDerivedState::splice(const QList<Catch> &next, int from, int removed, 
         refreshLatest(v);
     const bool recentChanged = refreshRecent();
 
+    if (removed > 0 || inserted > 0)
+        Q_EMIT catchesSpliced(from, removedCatches, inserted);
     Q_EMIT venueCatchesChanged();
     if (recentChanged || (emptinessChanged && m_filters.filters().withCatches))
         recomputeFiltered();

@@ -50,7 +50,15 @@ public:
     QStringList venueCatchSpeciesOf(const Venue &venue) const;
     QStringList venueCatchMethodsOf(const Venue &venue) const;
 
+    // The venue list the values follow, and its index for the nearby distance (made when first
+    // asked after the venues changed): whoever matches positions to venues reuses them.
+    const QList<Venue> &venueSnapshot() const { return m_venueSnapshot; }
+    const VenueSpatialIndex &nearbyVenueIndex();
+
 Q_SIGNALS:
+    // The catches [from, from + inserted) of catches() took the place of `removed` (sent before
+    // venueCatchesChanged, for every change of the catch list that changed a catch).
+    void catchesSpliced(int from, const QList<Catch> &removed, int inserted);
     void venueCatchesChanged(); // catches of venues, recent venues, unmatched locations
     void filteredVenuesChanged();
     void venueCatchFiltersChanged();

@@ -5,7 +5,9 @@ import Lunkerlog
 // Where the day was fished. A library venue of the trip's name: a box with its type's icon, name
 // and label (tapping it opens the venue's profile) and "Change Venue". Otherwise a
 // box with the trip's venue name or "No venue set" ("Not in your venue library" for a name the
-// library lacks) and "Set Venue" / "Detect Venue".
+// library lacks) and "Set Venue" / "Detect Venue". A venue the journal found from the day's
+// catches says so under its name until the user changes it; a trip without venue says why the
+// catches gave none.
 ColumnLayout {
     id: section
     required property TripDetailState tripState
@@ -48,8 +50,18 @@ ColumnLayout {
                     Layout.fillWidth: true
                     visible: text !== ""
                     text: section.tripState.venueMatched ? section.tripState.venueTypeLabel
-                          : section.tripState.venueNotInLibrary ? "Not in your venue library" : ""
+                          : section.tripState.venueNotInLibrary ? "Not in your venue library"
+                          : section.tripState.venueReasonText
                     font: Typography.bodySmall
+                    color: Theme.colors.onSurfaceVariant
+                }
+                Text {
+                    objectName: "trip_venue_matched_from"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: section.tripState.venueMatchedFromText
+                    elide: Text.ElideRight
+                    font: Typography.labelSmall
                     color: Theme.colors.onSurfaceVariant
                 }
             }
