@@ -1,5 +1,7 @@
 #include "fishing_trips_state.h"
 
+#include <utility>
+
 #include "domain/trip_search.h"
 
 namespace {
@@ -121,16 +123,27 @@ void FishingTripsState::rebuildCards()
     if (m_cardsValid && m_cardsUnits == unitSystem && all.constData() == m_cardsSource.constData()
         && all.size() == m_cardsSource.size())
         return;
-    m_cardsSource = all;
+    // A day whose trip and catches are as before keeps its card: one edited catch makes one card
+    // again, not the whole journal's (the lists share their data, so the comparison is cheap).
+    const bool reuse = m_cardsValid && m_cardsUnits == unitSystem;
+    const QList<TripWithCatches> previous = std::exchange(m_cardsSource, all);
+    const QList<TripCard> previousCards = std::exchange(m_cards, {});
+    const QStringList previousTexts = std::exchange(m_searchTexts, {});
+    const QHash<qint64, int> previousByDay = std::exchange(m_cardByDay, {});
     m_cardsUnits = unitSystem;
     m_cardsValid = true;
-    m_cards.clear();
-    m_searchTexts.clear();
-    m_cardByDay.clear();
     m_cards.reserve(all.size());
     m_searchTexts.reserve(all.size());
+    m_cardByDay.reserve(all.size());
     for (const TripWithCatches &entry : all) {
-        m_cardByDay.insert(dayKey(entry.trip.date), int(m_cards.size()));
+        const qint64 day = dayKey(entry.trip.date);
+        m_cardByDay.insert(day, int(m_cards.size()));
+        const auto before = reuse ? previousByDay.constFind(day) : previousByDay.cend();
+        if (before != previousByDay.cend() && previous.at(*before) == entry) {
+            m_cards.append(previousCards.at(*before));
+            m_searchTexts.append(previousTexts.at(*before));
+            continue;
+        }
         m_cards.append(makeTripCard(entry, unitSystem));
         m_searchTexts.append(tripSearchText(entry));
     }
