@@ -87,9 +87,7 @@ FocusScope {
                 model: root.tripsState.gridModel
                 cellWidth: Math.floor(width / Math.max(1, root.columns))
                 cellHeight: Math.floor(cellWidth / 1.1)
-                // Cards beyond the viewport are made ahead only while the grid is shown: a hidden
-                // grid's model may be emptied at once (another library) while such cards are made.
-                cacheBuffer: visible ? cellHeight * 2 : 0
+                cacheBuffer: cellHeight * 2
                 currentIndex: -1
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
