@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/app_services.h"
+#include "services_graph.h"
 #include "photo_fixtures.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
@@ -12,34 +13,7 @@
 #include "utils/log.h"
 
 namespace {
-class NoPlatform : public PlatformServices {
-public:
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<QStringList> pickFiles(QString, QStringList) override { co_return QStringList(); }
-    bool openUrl(const QUrl &) override { return false; }
-    QCoro::Task<std::optional<QString>> documentsFolder() override { co_return std::nullopt; }
-    QString appVersion() const override { return QStringLiteral("test"); }
-};
-
-// A graph over in-memory stores with the library at `root` saved as the user's choice.
-struct Graph {
-    explicit Graph(const QString &root)
-    {
-        preferences.setString(QStringLiteral("library_root_path"), root);
-        AppServicesOptions options;
-        options.serviceBaseUrl = QStringLiteral("http://127.0.0.1:9");
-        options.preferences = &preferences;
-        options.secureStore = &secure;
-        options.platform = &platform;
-        options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
-        services = std::make_unique<AppServices>(options);
-        blockingWait(services->settings().loaded());
-    }
-    InMemoryPreferenceStore preferences;
-    InMemorySecureStore secure;
-    NoPlatform platform;
-    std::unique_ptr<AppServices> services;
-};
+using Graph = testsupport::ServicesGraph<>;
 
 Venue lake(const QString &name, double lat, double lng)
 {

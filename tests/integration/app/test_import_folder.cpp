@@ -12,6 +12,7 @@
 #include "providers/settings_notifier.h"
 #include "providers/sync_notifier.h"
 #include "services/preference_store.h"
+#include "services_graph.h"
 #include "services/secure_store.h"
 #include "utils/coro.h"
 
@@ -26,26 +27,15 @@ public:
     std::optional<QString> folder;
 };
 
-struct Graph {
+struct Graph : testsupport::ServicesGraph<FolderPlatform> {
     explicit Graph(const QString &root, std::optional<bool> savedSubfolderChoice = std::nullopt)
+        : ServicesGraph(root, [savedSubfolderChoice](InMemoryPreferenceStore &preferences) {
+              if (savedSubfolderChoice)
+                  preferences.setBool(QStringLiteral("import_include_subfolders"), *savedSubfolderChoice);
+          })
     {
-        preferences.setString(QStringLiteral("library_root_path"), root);
-        if (savedSubfolderChoice)
-            preferences.setBool(QStringLiteral("import_include_subfolders"), *savedSubfolderChoice);
-        AppServicesOptions options;
-        options.serviceBaseUrl = QStringLiteral("http://127.0.0.1:9");
-        options.preferences = &preferences;
-        options.secureStore = &secure;
-        options.platform = &platform;
-        options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
-        services = std::make_unique<AppServices>(options);
-        blockingWait(services->settings().loaded());
         services->prompts().attachHost();
     }
-    InMemoryPreferenceStore preferences;
-    InMemorySecureStore secure;
-    FolderPlatform platform;
-    std::unique_ptr<AppServices> services;
 };
 } // namespace
 

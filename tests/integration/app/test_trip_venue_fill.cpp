@@ -6,35 +6,16 @@
 #include <QTemporaryDir>
 
 #include "app/app_services.h"
+#include "services_graph.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "utils/coro.h"
 #include "utils/log.h"
 
 namespace {
-class NoPlatform : public PlatformServices {
-public:
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<QStringList> pickFiles(QString, QStringList) override { co_return QStringList(); }
-    bool openUrl(const QUrl &) override { return false; }
-    QCoro::Task<std::optional<QString>> documentsFolder() override { co_return std::nullopt; }
-    QString appVersion() const override { return QStringLiteral("test"); }
-};
-
 // A graph over in-memory stores with the library at `root` open and its lists read.
-struct Graph {
-    explicit Graph(const QString &root)
-    {
-        preferences.setString(QStringLiteral("library_root_path"), root);
-        AppServicesOptions options;
-        options.serviceBaseUrl = QStringLiteral("http://127.0.0.1:9");
-        options.preferences = &preferences;
-        options.secureStore = &secure;
-        options.platform = &platform;
-        options.googleFactory = [] { return std::unique_ptr<GoogleSignInComponent>(); };
-        services = std::make_unique<AppServices>(options);
-        blockingWait(services->settings().loaded());
-    }
+struct Graph : testsupport::ServicesGraph<> {
+    using ServicesGraph::ServicesGraph;
     bool ready()
     {
         return QTest::qWaitFor([this] {
@@ -47,10 +28,6 @@ struct Graph {
         QTest::qWait(20);
         return QTest::qWaitFor([this] { return !services->tripVenues().isBusy(); });
     }
-    InMemoryPreferenceStore preferences;
-    InMemorySecureStore secure;
-    NoPlatform platform;
-    std::unique_ptr<AppServices> services;
 };
 
 const GeoPosition kDerg{52.9, -8.3};
