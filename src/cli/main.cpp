@@ -226,12 +226,25 @@ void printRecord(QTextStream &out, const char *kind, const nlohmann::ordered_jso
     out << QString::fromStdString(line.dump()) << '\n';
 }
 
-void runDump(const Invocation &call, QTextStream &out)
+struct ExistingJournal {
+    QString root;
+    QString path;
+};
+
+// The library ROOT given as the command's first argument and its journal file; fails when the
+// library has none (these commands read a journal, they never create one).
+ExistingJournal existingJournal(const Invocation &call)
 {
     const QString root = checkedRoot(call.args.at(0), false);
     const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
     if (!QFileInfo(path).isFile())
         throw CommandFailure{QStringLiteral("no journal database at ") + path};
+    return {root, path};
+}
+
+void runDump(const Invocation &call, QTextStream &out)
+{
+    const QString path = existingJournal(call).path;
     // Read through the table accessors: dumping never runs the legacy import.
     auto db = JournalDatabase::forPath(path);
     for (const Catch &c : db->catchesDao().getAll())
@@ -332,10 +345,7 @@ void runVenuesSync(const Invocation &call, QTextStream &out)
 
 void runMatchVenues(const Invocation &call, QTextStream &out)
 {
-    const QString root = checkedRoot(call.args.at(0), false);
-    const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
-    if (!QFileInfo(path).isFile())
-        throw CommandFailure{QStringLiteral("no journal database at ") + path};
+    const QString root = existingJournal(call).root;
     Graph graph(call.serviceUrl);
     graph.openLibrary(root);
     graph.loadJournal();
@@ -345,10 +355,7 @@ void runMatchVenues(const Invocation &call, QTextStream &out)
 
 void runExport(const Invocation &call, QTextStream &out)
 {
-    const QString root = checkedRoot(call.args.at(0), false);
-    const QString path = DatabaseService::libraryPathFor(root) + QStringLiteral("/journal.db");
-    if (!QFileInfo(path).isFile())
-        throw CommandFailure{QStringLiteral("no journal database at ") + path};
+    const QString root = existingJournal(call).root;
     Graph graph(call.serviceUrl);
     graph.openLibrary(root);
     graph.loadJournal();
